@@ -1,0 +1,125 @@
+#pragma once
+// The game's persistent key-value store: 32-bit ints and floats under flat string keys. Game code reaches it
+// through PlayerPrefs(); the app picks the backend once at start-up with SetPlayerPrefs(OpenPreferences(...)).
+// Single-threaded like the rest of the engine.
+//
+// Typed reads: a missing key, or a key that holds the other type, yields the caller's default. Writing a key with
+// the other type replaces it. Values come back bit-exact, non-finite floats included: readers check what they get.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/core/result.h"
+#include "engine/prefs/pref_table.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+struct PrefEvent {
+  enum class Kind { Int, Float, Flush } kind = Kind::Int;
+  std::string key;  ///< empty for Flush
+  int intValue = 0;
+  float floatValue = 0;
+};
+
+class Preferences {
+ public:
+  Preferences() = default;
+  Preferences(const Preferences&) = delete;
+  Preferences& operator=(const Preferences&) = delete;
+  virtual ~Preferences();
+
+  [[nodiscard]] virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
+  [[nodiscard]] virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+  /// True if the key holds a value of either type.
+  [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;
+  virtual void SetInt(std::string_view key, int value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  /// Flushes to persistent storage. Writes are already kept if the process dies; Save also makes them survive a
+  /// power loss.
+  virtual void Save() = 0;
+
+  /// Called after every SetInt/SetFloat (even one that leaves the value unchanged) and after every Save; the trace
+  /// file records these. It must not write to this store. Pass nullptr to remove it.
+  void SetObserver(std::function<void(const PrefEvent&)> observer);
+
+ protected:
+  void Notify(const PrefEvent& event);
+
+ private:
+  std::function<void(const PrefEvent&)> observer_;
+};
+
+/// Keeps everything in memory and forgets it with the object: tests, `--prefs :memory:`, and the fallback when no
+/// database can be opened.
+class MemoryPreferences final : public Preferences {
+ public:
+  [[nodiscard]] int GetInt(std::string_view key, int defaultValue = 0) const override;
+  [[nodiscard]] float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
+  [[nodiscard]] bool HasKey(std::string_view key) const override;
+  void SetInt(std::string_view key, int value) override;
+  void SetFloat(std::string_view key, float value) override;
+  void Save() override;
+
+ private:
+  PrefTable values_;
+};
+
+/// One SQLite row per key in WAL mode. Every write is its own committed transaction, so a process killed right
+/// after a write keeps it; Save() checkpoints the log into the database file with a sync. Reads come from a cache
+/// loaded at open and updated by every write.
+class SqlitePreferences final : public Preferences {
+ public:
+  /// Opens or creates the store at `path`, creating its directory. A file that is not a readable preferences
+  /// database (not SQLite, another layout, damaged) is renamed to `<path>.corrupt-<UTC time>` together with its
+  /// -wal/-shm/-journal files, with a warning naming both paths, and a fresh store starts in its place. Fails,
+  /// touching nothing, when the directory or file cannot be created or written.
+  [[nodiscard]] static Result<std::unique_ptr<SqlitePreferences>> Open(const std::string& path);
+  ~SqlitePreferences() override;
+
+  [[nodiscard]] int GetInt(std::string_view key, int defaultValue = 0) const override;
+  [[nodiscard]] float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
+  [[nodiscard]] bool HasKey(std::string_view key) const override;
+  void SetInt(std::string_view key, int value) override;
+  void SetFloat(std::string_view key, float value) override;
+  /// Also retries any write that failed earlier (disk full, database busy).
+  void Save() override;
+
+  [[nodiscard]] const std::string& Path() const { return path_; }
+
+ private:
+  SqlitePreferences() = default;
+  /// One attempt at opening; on failure `damaged` tells whether the file itself is at fault.
+  [[nodiscard]] static std::unique_ptr<SqlitePreferences> Connect(const std::string& path, std::string& error,
+                                                                  bool& damaged);
+  [[nodiscard]] bool LoadRows(std::string& error, bool& damaged);
+  void Write(std::string_view key, PrefValue value);
+  [[nodiscard]] bool Store(std::string_view key, PrefValue value);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;  ///< prepared once, parameters bound per write
+  PrefTable cache_;
+  std::unordered_set<std::string> unsaved_;  ///< keys whose last write failed; the cache holds their value
+};
+
+/// $XDG_DATA_HOME/blastyard/prefs.sqlite, else $HOME/.local/share/blastyard/prefs.sqlite; creates the directory
+/// (a failure to do so is logged and left to OpenPreferences). ":memory:" when there is no home directory at all.
+[[nodiscard]] std::string DefaultPreferencesPath();
+
+/// ":memory:" → MemoryPreferences; a path → SqlitePreferences (with its recovery of damaged files). Never fails:
+/// when no database can be used there it logs an error and falls back to memory, so the game still runs.
+[[nodiscard]] std::unique_ptr<Preferences> OpenPreferences(const std::string& pathOrMemory);
+
+/// The store all game code uses. A MemoryPreferences until SetPlayerPrefs is called.
+[[nodiscard]] Preferences& PlayerPrefs();
+/// Replaces (and destroys) the current store; references from PlayerPrefs() to the old one dangle afterwards.
+/// nullptr → a fresh MemoryPreferences.
+void SetPlayerPrefs(std::unique_ptr<Preferences> store);
+
+}  // namespace engine

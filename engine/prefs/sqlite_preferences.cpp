@@ -1,0 +1,303 @@
+#include <sqlite3.h>
+#include <time.h>
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/prefs/preferences.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bumped with every change of layout; a file with a version we do not know is treated as foreign.
+constexpr int kSchemaVersion = 1;
+// Compared verbatim with the text SQLite keeps in sqlite_schema, so keep it byte-for-byte stable.
+constexpr std::string_view kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int', 'float')), "
+    "value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)) WITHOUT ROWID";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kTypeInt = "int";
+constexpr const char* kTypeFloat = "float";
+// Another copy of the game holding a write lock should not stall a frame for longer than this.
+constexpr int kBusyTimeoutMs = 250;
+// Files SQLite may keep next to the database; they belong to it and move with it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Errors that mean the file's contents are at fault (as opposed to permissions, locks or a full disk).
+bool IsDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// A finalized-on-scope-exit statement for the few one-off queries at open.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql) {
+    code_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  /// SQLITE_ROW, SQLITE_DONE or an error code (also a failed prepare's).
+  int Step() {
+    if (code_ != SQLITE_OK) return code_;
+    return sqlite3_step(stmt_);
+  }
+  [[nodiscard]] sqlite3_stmt* Get() const { return stmt_; }
+  [[nodiscard]] std::string Text(int column) const {
+    const auto* text = sqlite3_column_text(stmt_, column);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text),
+                                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int code_ = SQLITE_OK;
+};
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Renames the database and its companion files to <path>.corrupt-<UTC time>[-n]; returns the new main path.
+Result<std::string> MoveAside(const std::string& path) {
+  const std::string stamp = path + ".corrupt-" + UtcStamp();
+  std::string aside = stamp;
+  for (int n = 2; Exists(aside) || Exists(aside + "-wal"); ++n) aside = Cat(stamp, '-', n);
+  std::error_code ec;
+  fs::rename(path, aside, ec);
+  if (ec) return Error{Cat("cannot rename ", path, " to ", aside, ": ", ec.message())};
+  for (const char* suffix : kCompanionSuffixes) {
+    const std::string from = path + suffix;
+    if (!Exists(from)) continue;
+    // A log left behind would be replayed into the fresh store, so failing to move it is fatal.
+    fs::rename(from, aside + suffix, ec);
+    if (ec) return Error{Cat("cannot rename ", from, " to ", aside, suffix, ": ", ec.message())};
+  }
+  return aside;
+}
+
+}  // namespace
+
+SqlitePreferences::~SqlitePreferences() {
+  sqlite3_finalize(upsert_);
+  // The last connection to close checkpoints the log into the database and removes it.
+  sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string& path, std::string& error,
+                                                              bool& damaged) {
+  std::unique_ptr<SqlitePreferences> store(new SqlitePreferences);
+  store->path_ = path;
+  damaged = false;
+  sqlite3*& db = store->db_;
+  const auto fail = [&](int code, std::string_view what) {
+    damaged = IsDamage(code);
+    error = Cat(what, ": ", db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    return nullptr;
+  };
+
+  int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (code != SQLITE_OK) return fail(code, "cannot open");
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  // Check what is there before changing anything, so a foreign file is moved aside as it was found.
+  {
+    Statement check(db, "PRAGMA quick_check");
+    code = check.Step();
+    if (code != SQLITE_ROW) return fail(code, "cannot read");
+    const std::string verdict = check.Text(0);
+    if (verdict != "ok") {
+      damaged = true;
+      error = Cat("damaged: ", verdict);
+      return nullptr;
+    }
+  }
+  int version = -1;
+  {
+    Statement pragma(db, "PRAGMA user_version");
+    code = pragma.Step();
+    if (code != SQLITE_ROW) return fail(code, "cannot read the version");
+    version = sqlite3_column_int(pragma.Get(), 0);
+  }
+  std::vector<std::string> objects;  // "type name" of everything in the file, for the message
+  bool ours = false;
+  {
+    Statement schema(db, "SELECT type, name, sql FROM sqlite_schema");
+    while ((code = schema.Step()) == SQLITE_ROW) {
+      objects.push_back(Cat(schema.Text(0), ' ', schema.Text(1)));
+      ours = schema.Text(0) == "table" && schema.Text(1) == "prefs" && schema.Text(2) == kCreateTable;
+    }
+    if (code != SQLITE_DONE) return fail(code, "cannot read the layout");
+  }
+  const bool fresh = objects.empty() && version == 0;
+  if (!fresh && !(objects.size() == 1 && ours && version == kSchemaVersion)) {
+    damaged = true;
+    std::string list;
+    for (const auto& o : objects) list += (list.empty() ? "" : ", ") + o;
+    error = Cat("not a preferences database (version ", version, ", holds: ", list.empty() ? "nothing" : list, ")");
+    return nullptr;
+  }
+
+  {
+    Statement mode(db, "PRAGMA journal_mode = WAL");
+    code = mode.Step();
+    if (code != SQLITE_ROW) return fail(code, "cannot switch to WAL mode");
+    if (mode.Text(0) != "wal") {
+      error = Cat("cannot switch to WAL mode (stays ", mode.Text(0), ")");
+      return nullptr;
+    }
+  }
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    error = "the file is read-only";
+    return nullptr;
+  }
+  // With WAL a commit is in the log file (the OS page cache) when the write returns, which a killed process
+  // cannot take back; only a power loss can, and Save() guards against that with a synced checkpoint.
+  code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) return fail(code, "cannot set synchronous mode");
+  if (fresh) {
+    const std::string create = Cat("BEGIN; ", kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; COMMIT");
+    code = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code, "cannot create the table");
+  }
+  if (!store->LoadRows(error, damaged)) return nullptr;
+  code = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_, nullptr);
+  if (code != SQLITE_OK) return fail(code, "cannot prepare the write");
+  return store;
+}
+
+bool SqlitePreferences::LoadRows(std::string& error, bool& damaged) {
+  Statement rows(db_, "SELECT key, type, value FROM prefs");
+  int code = SQLITE_OK;
+  while ((code = rows.Step()) == SQLITE_ROW) {
+    const std::string key = rows.Text(0);
+    const std::string type = rows.Text(1);
+    sqlite3_stmt* row = rows.Get();
+    const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+    const bool valid = sqlite3_column_type(row, 2) == SQLITE_INTEGER && value >= INT_MIN && value <= INT_MAX &&
+                       (type == kTypeInt || type == kTypeFloat);
+    if (!valid) {
+      // Only an outside edit gets here (the table's checks stop our own writes); losing one key beats losing all.
+      LogWarning("Preferences database ", path_, ": skipped key \"", key, "\" with an invalid value");
+      continue;
+    }
+    cache_.Set(key, {type == kTypeInt ? PrefValue::Type::Int : PrefValue::Type::Float,
+                     static_cast<std::int32_t>(value)});
+  }
+  if (code == SQLITE_DONE) return true;
+  damaged = IsDamage(code);
+  error = Cat("cannot load: ", sqlite3_errmsg(db_));
+  return false;
+}
+
+Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::string& path) {
+  // SQLite gives these names special meanings (a private in-memory or temporary database).
+  if (path.empty() || path == ":memory:") return Error{Cat("Preferences path \"", path, "\" is not a file")};
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return Error{Cat("Cannot create the preferences directory ", parent.string(), ": ", ec.message())};
+  }
+  std::string error;
+  bool damaged = false;
+  auto store = Connect(path, error, damaged);
+  if (store) return store;
+  if (!damaged) return Error{Cat("Cannot open preferences database ", path, ": ", error)};
+
+  Result<std::string> aside = MoveAside(path);
+  if (!aside) {
+    return Error{Cat("Preferences database ", path, " is unreadable (", error, ") and ", aside.ErrorMessage())};
+  }
+  LogWarning("Preferences database ", path, " was unreadable (", error, "); moved it to ", aside.Value(),
+             " and started a fresh store");
+  store = Connect(path, error, damaged);
+  if (store) return store;
+  return Error{Cat("Cannot create a fresh preferences database ", path, ": ", error)};
+}
+
+int SqlitePreferences::GetInt(std::string_view key, int defaultValue) const {
+  return cache_.FindInt(key).value_or(defaultValue);
+}
+
+float SqlitePreferences::GetFloat(std::string_view key, float defaultValue) const {
+  return cache_.FindFloat(key).value_or(defaultValue);
+}
+
+bool SqlitePreferences::HasKey(std::string_view key) const { return cache_.Has(key); }
+
+void SqlitePreferences::SetInt(std::string_view key, int value) {
+  Write(key, PrefValue::FromInt(value));
+  Notify({PrefEvent::Kind::Int, std::string(key), value, 0.0f});
+}
+
+void SqlitePreferences::SetFloat(std::string_view key, float value) {
+  Write(key, PrefValue::FromFloat(value));
+  Notify({PrefEvent::Kind::Float, std::string(key), 0, value});
+}
+
+void SqlitePreferences::Write(std::string_view key, PrefValue value) {
+  const bool changed = cache_.Set(key, value);
+  const bool pending = !unsaved_.empty() && unsaved_.contains(std::string(key));
+  // Games set the same value every frame; a write that changes nothing costs no disk I/O.
+  if (!changed && !pending) return;
+  if (Store(key, value)) {
+    if (pending) unsaved_.erase(std::string(key));
+  } else if (!pending) {
+    unsaved_.emplace(key);
+  }
+}
+
+bool SqlitePreferences::Store(std::string_view key, PrefValue value) {
+  if (key.size() > static_cast<std::size_t>(INT_MAX)) {
+    LogError("Preference key of ", key.size(), " bytes is too long to save");
+    return false;
+  }
+  // An empty view may have no data pointer, which SQLite would bind as NULL rather than "".
+  const char* keyText = key.empty() ? "" : key.data();
+  sqlite3_bind_text(upsert_, 1, keyText, static_cast<int>(key.size()), SQLITE_STATIC);
+  sqlite3_bind_text(upsert_, 2, value.type == PrefValue::Type::Int ? kTypeInt : kTypeFloat, -1, SQLITE_STATIC);
+  sqlite3_bind_int(upsert_, 3, value.bits);
+  const int code = sqlite3_step(upsert_);
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);  // the key's bytes are the caller's and die with this call
+  if (code == SQLITE_DONE) return true;
+  LogError("Cannot save preference \"", key, "\" to ", path_, ": ", sqlite3_errmsg(db_),
+           "; kept for this run and retried at the next save");
+  return false;
+}
+
+void SqlitePreferences::Save() {
+  const std::vector<std::string> retry(unsaved_.begin(), unsaved_.end());
+  for (const std::string& key : retry) {
+    const PrefValue* value = cache_.Find(key);
+    if (value == nullptr || Store(key, *value)) unsaved_.erase(key);
+  }
+  // TRUNCATE also keeps the log file from growing across a long session.
+  const int code = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (code != SQLITE_OK) LogWarning("Cannot flush preferences to ", path_, ": ", sqlite3_errmsg(db_));
+  Notify({PrefEvent::Kind::Flush, {}, 0, 0.0f});
+}
+
+}  // namespace engine
