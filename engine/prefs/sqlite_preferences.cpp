@@ -120,8 +120,9 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
   int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) return fail(code, "cannot open");
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-
-  // Check what is there before changing anything, so a foreign file is moved aside as it was found.
+  // Check what is there before changing anything, so a foreign file is moved aside as it was found: until the
+  // file passes, closing must neither checkpoint its log into it nor delete that log.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   {
     Statement check(db, "PRAGMA quick_check");
     code = check.Step();
@@ -158,6 +159,8 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
     error = Cat("not a preferences database (version ", version, ", holds: ", list.empty() ? "nothing" : list, ")");
     return nullptr;
   }
+
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   {
     Statement mode(db, "PRAGMA journal_mode = WAL");
