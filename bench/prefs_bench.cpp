@@ -72,7 +72,8 @@ int main() {
     // Values change on every call: a write of an unchanged value skips the disk and would flatter the figure.
     setInt = Measure([&](int i) { store->SetInt(keys[i % kKeys], i); });
     Print("sqlite SetInt", setInt);
-    Print("sqlite SetFloat", Measure([&](int i) { store->SetFloat(keys[i % kKeys], static_cast<float>(i) * 0.5f); }));
+    Print("sqlite SetFloat",
+          Measure([&](int i) { store->SetFloat(keys[i % kKeys], static_cast<float>(i) * 0.5f); }));
     Print("sqlite SetInt, same value", Measure([&](int i) { store->SetInt(keys[i % kKeys], 7); }));
     volatile int sink = 0;
     Print("sqlite GetInt (cached)", Measure([&](int i) { sink = sink + store->GetInt(keys[i % kKeys]); }));

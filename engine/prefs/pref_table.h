@@ -1,6 +1,6 @@
 #pragma once
-// The typed key → value map both preference stores keep in memory. Floats are held as their bit pattern so that
-// every value, NaN payloads and negative zero included, comes back exactly as written.
+// The typed key → value map both preference stores keep in memory. Floats are held as their bit pattern so
+// that every value, NaN payloads and negative zero included, comes back exactly as written.
 
 #include <bit>
 #include <cstdint>
@@ -19,7 +19,9 @@ struct PrefValue {
   std::int32_t bits = 0;  ///< the int itself, or the float's bit pattern
 
   [[nodiscard]] static PrefValue FromInt(int value) { return {Type::Int, value}; }
-  [[nodiscard]] static PrefValue FromFloat(float value) { return {Type::Float, std::bit_cast<std::int32_t>(value)}; }
+  [[nodiscard]] static PrefValue FromFloat(float value) {
+    return {Type::Float, std::bit_cast<std::int32_t>(value)};
+  }
   [[nodiscard]] float AsFloat() const { return std::bit_cast<float>(bits); }
   [[nodiscard]] bool operator==(const PrefValue&) const = default;
 };
@@ -42,7 +44,9 @@ class PrefTable {
   // Lets lookups take a string_view without building a std::string per read.
   struct Hash {
     using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    [[nodiscard]] std::size_t operator()(std::string_view s) const {
+      return std::hash<std::string_view>{}(s);
+    }
   };
 
   std::unordered_map<std::string, PrefValue, Hash, std::equal_to<>> values_;

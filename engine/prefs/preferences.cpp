@@ -14,7 +14,9 @@ namespace engine {
 
 Preferences::~Preferences() = default;
 
-void Preferences::SetObserver(std::function<void(const PrefEvent&)> observer) { observer_ = std::move(observer); }
+void Preferences::SetObserver(std::function<void(const PrefEvent&)> observer) {
+  observer_ = std::move(observer);
+}
 
 void Preferences::Notify(const PrefEvent& event) {
   if (observer_) observer_(event);

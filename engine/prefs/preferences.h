@@ -1,10 +1,11 @@
 #pragma once
 // The game's persistent key-value store: 32-bit ints and floats under flat string keys. Game code reaches it
-// through PlayerPrefs(); the app picks the backend once at start-up with SetPlayerPrefs(OpenPreferences(...)).
-// Single-threaded like the rest of the engine.
+// through PlayerPrefs(); the app picks the backend once at start-up with
+// SetPlayerPrefs(OpenPreferences(...)). Single-threaded like the rest of the engine.
 //
-// Typed reads: a missing key, or a key that holds the other type, yields the caller's default. Writing a key with
-// the other type replaces it. Values come back bit-exact, non-finite floats included: readers check what they get.
+// Typed reads: a missing key, or a key that holds the other type, yields the caller's default. Writing a key
+// with the other type replaces it. Values come back bit-exact, non-finite floats included: readers check what
+// they get.
 
 #include <functional>
 #include <memory>
@@ -40,12 +41,12 @@ class Preferences {
   [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
-  /// Flushes to persistent storage. Writes are already kept if the process dies; Save also makes them survive a
-  /// power loss.
+  /// Flushes to persistent storage. Writes are already kept if the process dies; Save also makes them survive
+  /// a power loss.
   virtual void Save() = 0;
 
-  /// Called after every SetInt/SetFloat (even one that leaves the value unchanged) and after every Save; the trace
-  /// file records these. It must not write to this store. Pass nullptr to remove it.
+  /// Called after every SetInt/SetFloat (even one that leaves the value unchanged) and after every Save; the
+  /// trace file records these. It must not write to this store. Pass nullptr to remove it.
   void SetObserver(std::function<void(const PrefEvent&)> observer);
 
  protected:
@@ -55,8 +56,8 @@ class Preferences {
   std::function<void(const PrefEvent&)> observer_;
 };
 
-/// Keeps everything in memory and forgets it with the object: tests, `--prefs :memory:`, and the fallback when no
-/// database can be opened.
+/// Keeps everything in memory and forgets it with the object: tests, `--prefs :memory:`, and the fallback
+/// when no database can be opened.
 class MemoryPreferences final : public Preferences {
  public:
   [[nodiscard]] int GetInt(std::string_view key, int defaultValue = 0) const override;
@@ -70,15 +71,15 @@ class MemoryPreferences final : public Preferences {
   PrefTable values_;
 };
 
-/// One SQLite row per key in WAL mode. Every write is its own committed transaction, so a process killed right
-/// after a write keeps it; Save() checkpoints the log into the database file with a sync. Reads come from a cache
-/// loaded at open and updated by every write.
+/// One SQLite row per key in WAL mode. Every write is its own committed transaction, so a process killed
+/// right after a write keeps it; Save() checkpoints the log into the database file with a sync. Reads come
+/// from a cache loaded at open and updated by every write.
 class SqlitePreferences final : public Preferences {
  public:
   /// Opens or creates the store at `path`, creating its directory. A file that is not a readable preferences
-  /// database (not SQLite, another layout, damaged) is renamed to `<path>.corrupt-<UTC time>` together with its
-  /// -wal/-shm/-journal files, with a warning naming both paths, and a fresh store starts in its place. Fails,
-  /// touching nothing, when the directory or file cannot be created or written.
+  /// database (not SQLite, another layout, damaged) is renamed to `<path>.corrupt-<UTC time>` together with
+  /// its -wal/-shm/-journal files, with a warning naming both paths, and a fresh store starts in its place.
+  /// Fails, touching nothing, when the directory or file cannot be created or written.
   [[nodiscard]] static Result<std::unique_ptr<SqlitePreferences>> Open(const std::string& path);
   ~SqlitePreferences() override;
 
@@ -108,12 +109,14 @@ class SqlitePreferences final : public Preferences {
   std::unordered_set<std::string> unsaved_;  ///< keys whose last write failed; the cache holds their value
 };
 
-/// $XDG_DATA_HOME/blastyard/prefs.sqlite, else $HOME/.local/share/blastyard/prefs.sqlite; creates the directory
-/// (a failure to do so is logged and left to OpenPreferences). ":memory:" when there is no home directory at all.
+/// $XDG_DATA_HOME/blastyard/prefs.sqlite, else $HOME/.local/share/blastyard/prefs.sqlite; creates the
+/// directory (a failure to do so is logged and left to OpenPreferences). ":memory:" when there is no home
+/// directory at all.
 [[nodiscard]] std::string DefaultPreferencesPath();
 
-/// ":memory:" → MemoryPreferences; a path → SqlitePreferences (with its recovery of damaged files). Never fails:
-/// when no database can be used there it logs an error and falls back to memory, so the game still runs.
+/// ":memory:" → MemoryPreferences; a path → SqlitePreferences (with its recovery of damaged files). Never
+/// fails: when no database can be used there it logs an error and falls back to memory, so the game still
+/// runs.
 [[nodiscard]] std::unique_ptr<Preferences> OpenPreferences(const std::string& pathOrMemory);
 
 /// The store all game code uses. A MemoryPreferences until SetPlayerPrefs is called.

@@ -56,8 +56,9 @@ class Statement {
   [[nodiscard]] sqlite3_stmt* Get() const { return stmt_; }
   [[nodiscard]] std::string Text(int column) const {
     const auto* text = sqlite3_column_text(stmt_, column);
-    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text),
-                                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    return text == nullptr ? std::string()
+                           : std::string(reinterpret_cast<const char*>(text),
+                                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
   }
 
  private:
@@ -156,7 +157,8 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
     damaged = true;
     std::string list;
     for (const auto& o : objects) list += (list.empty() ? "" : ", ") + o;
-    error = Cat("not a preferences database (version ", version, ", holds: ", list.empty() ? "nothing" : list, ")");
+    error = Cat("not a preferences database (version ", version, ", holds: ", list.empty() ? "nothing" : list,
+                ")");
     return nullptr;
   }
 
@@ -180,7 +182,8 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
   code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return fail(code, "cannot set synchronous mode");
   if (fresh) {
-    const std::string create = Cat("BEGIN; ", kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; COMMIT");
+    const std::string create =
+        Cat("BEGIN; ", kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; COMMIT");
     code = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code, "cannot create the table");
   }
@@ -198,10 +201,11 @@ bool SqlitePreferences::LoadRows(std::string& error, bool& damaged) {
     const std::string type = rows.Text(1);
     sqlite3_stmt* row = rows.Get();
     const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-    const bool valid = sqlite3_column_type(row, 2) == SQLITE_INTEGER && value >= INT_MIN && value <= INT_MAX &&
-                       (type == kTypeInt || type == kTypeFloat);
+    const bool valid = sqlite3_column_type(row, 2) == SQLITE_INTEGER && value >= INT_MIN &&
+                       value <= INT_MAX && (type == kTypeInt || type == kTypeFloat);
     if (!valid) {
-      // Only an outside edit gets here (the table's checks stop our own writes); losing one key beats losing all.
+      // Only an outside edit gets here (the table's checks stop our own writes); losing one key beats losing
+      // all.
       LogWarning("Preferences database ", path_, ": skipped key \"", key, "\" with an invalid value");
       continue;
     }
@@ -221,7 +225,8 @@ Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::st
   if (!parent.empty()) {
     std::error_code ec;
     fs::create_directories(parent, ec);
-    if (ec) return Error{Cat("Cannot create the preferences directory ", parent.string(), ": ", ec.message())};
+    if (ec)
+      return Error{Cat("Cannot create the preferences directory ", parent.string(), ": ", ec.message())};
   }
   std::string error;
   bool damaged = false;
@@ -231,7 +236,8 @@ Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::st
 
   Result<std::string> aside = MoveAside(path);
   if (!aside) {
-    return Error{Cat("Preferences database ", path, " is unreadable (", error, ") and ", aside.ErrorMessage())};
+    return Error{
+        Cat("Preferences database ", path, " is unreadable (", error, ") and ", aside.ErrorMessage())};
   }
   LogWarning("Preferences database ", path, " was unreadable (", error, "); moved it to ", aside.Value(),
              " and started a fresh store");
@@ -280,7 +286,8 @@ bool SqlitePreferences::Store(std::string_view key, PrefValue value) {
   // An empty view may have no data pointer, which SQLite would bind as NULL rather than "".
   const char* keyText = key.empty() ? "" : key.data();
   sqlite3_bind_text(upsert_, 1, keyText, static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_text(upsert_, 2, value.type == PrefValue::Type::Int ? kTypeInt : kTypeFloat, -1, SQLITE_STATIC);
+  sqlite3_bind_text(upsert_, 2, value.type == PrefValue::Type::Int ? kTypeInt : kTypeFloat, -1,
+                    SQLITE_STATIC);
   sqlite3_bind_int(upsert_, 3, value.bits);
   const int code = sqlite3_step(upsert_);
   sqlite3_reset(upsert_);

@@ -22,13 +22,9 @@ using testing::TempDir;
 
 // Each backend as the typed test sees it: a store, and a way to close and open it again.
 struct MemoryBackend {
-  std::unique_ptr<Preferences> Open() {
-    if (!store) store = std::make_unique<MemoryPreferences>();
-    return std::move(store);
-  }
+  std::unique_ptr<Preferences> Open() { return std::make_unique<MemoryPreferences>(); }
   // Memory forgets nothing while it lives: "reopening" hands back the same object.
   std::unique_ptr<Preferences> Reopen(std::unique_ptr<Preferences> old) { return old; }
-  std::unique_ptr<Preferences> store;
 };
 
 struct SqliteBackend {
@@ -88,17 +84,17 @@ TYPED_TEST(PreferencesTest, TypedReadsDefaultsAndReplacementSurviveReopen) {
     std::optional<float> asFloat;  // nullopt: reads the default
   };
   const Case cases[] = {
-      {"coins", 42, {}},                      // an int read as a float yields the default
-      {"volume", {}, 0.5f},                   // and a float read as an int
-      {"swapToFloat", {}, 2.5f},              // a write of the other type replaces the key
+      {"coins", 42, {}},          // an int read as a float yields the default
+      {"volume", {}, 0.5f},       // and a float read as an int
+      {"swapToFloat", {}, 2.5f},  // a write of the other type replaces the key
       {"swapToInt", -3, {}},
       {"missing", {}, {}},
-      {"Coins", {}, {}},                      // keys are case-sensitive
-      {"", 5, {}},                            // the empty key is a key like any other
-      {"'); DROP TABLE prefs; --", 1, {}},    // key text never becomes SQL
+      {"Coins", {}, {}},                    // keys are case-sensitive
+      {"", 5, {}},                          // the empty key is a key like any other
+      {"'); DROP TABLE prefs; --", 1, {}},  // key text never becomes SQL
       {"名前.ü", {}, 3.0f},
-      {kNulKey, 2, {}},                       // a NUL inside a key is part of it...
-      {"a", {}, {}},                          // ...not its end
+      {kNulKey, 2, {}},  // a NUL inside a key is part of it...
+      {"a", {}, {}},     // ...not its end
       {kLongKey, 9, {}},
   };
   constexpr int kIntDefault = 99;
@@ -106,7 +102,8 @@ TYPED_TEST(PreferencesTest, TypedReadsDefaultsAndReplacementSurviveReopen) {
   for (int pass = 0; pass < 2; ++pass) {
     Preferences& q = *this->prefs;
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (pass == 0 ? "before" : "after") << " reopen, key \"" << c.key << '"');
+      SCOPED_TRACE(::testing::Message()
+                   << (pass == 0 ? "before" : "after") << " reopen, key \"" << c.key << '"');
       EXPECT_EQ(q.HasKey(c.key), c.asInt.has_value() || c.asFloat.has_value());
       EXPECT_EQ(q.GetInt(c.key, kIntDefault), c.asInt.value_or(kIntDefault));
       EXPECT_EQ(q.GetFloat(c.key, kFloatDefault), c.asFloat.value_or(kFloatDefault));
@@ -133,16 +130,20 @@ TYPED_TEST(PreferencesTest, ValuesRoundTripBitExactAcrossReopen) {
   for (int v : ints) this->prefs->SetInt(Cat("i", v), v);
   this->prefs = this->backend.Reopen(std::move(this->prefs));
   for (std::uint32_t bits : floatBits) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(this->prefs->GetFloat(Cat("f", bits), 1.0f)), bits) << std::hex << bits;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(this->prefs->GetFloat(Cat("f", bits), 1.0f)), bits)
+        << std::hex << bits;
   }
   for (int v : ints) EXPECT_EQ(this->prefs->GetInt(Cat("i", v), 7), v);
 }
 
 std::string Describe(const PrefEvent& e) {
   switch (e.kind) {
-    case PrefEvent::Kind::Int: return Cat("int ", e.key, '=', e.intValue);
-    case PrefEvent::Kind::Float: return Cat("float ", e.key, '=', e.floatValue);
-    case PrefEvent::Kind::Flush: return Cat("flush", e.key);
+    case PrefEvent::Kind::Int:
+      return Cat("int ", e.key, '=', e.intValue);
+    case PrefEvent::Kind::Float:
+      return Cat("float ", e.key, '=', e.floatValue);
+    case PrefEvent::Kind::Flush:
+      return Cat("flush", e.key);
   }
   return "?";
 }
@@ -163,7 +164,8 @@ TYPED_TEST(PreferencesTest, ObserverSeesEveryWriteAndFlushInOrder) {
   this->prefs->Save();
   this->prefs->SetObserver(nullptr);
   this->prefs->SetInt("quiet", 1);
-  const std::vector<std::string> expected = {"int level=3", "int level=3", "float level=0.25", "flush", "flush"};
+  const std::vector<std::string> expected = {"int level=3", "int level=3", "float level=0.25", "flush",
+                                             "flush"};
   EXPECT_EQ(seen, expected);
 }
 
@@ -225,8 +227,8 @@ TEST(DefaultPreferencesPath, FollowsXdgDataHomeElseHomeAndCreatesTheDirectory) {
   const Case cases[] = {
       {data.c_str(), fromData},
       {nullptr, fromHome},
-      {"", fromHome},                // empty counts as unset
-      {"relative/data", fromHome},   // relative values are ignored, as XDG says
+      {"", fromHome},               // empty counts as unset
+      {"relative/data", fromHome},  // relative values are ignored, as XDG says
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg == nullptr ? "unset" : c.xdg);

@@ -1,5 +1,5 @@
-// What only the SQLite backend promises: writes survive a killed process, damaged files are moved aside, and an
-// unusable location falls back to memory.
+// What only the SQLite backend promises: writes survive a killed process, damaged files are moved aside, and
+// an unusable location falls back to memory.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -134,7 +134,8 @@ TEST(SqlitePreferences, DamagedFileIsMovedAsideWithItsLogAndAFreshStoreStarts) {
        }},
       {"a prefs table of another shape",
        [](const std::string& path) {
-         Exec(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value REAL); INSERT INTO prefs VALUES ('old', 1);");
+         Exec(path,
+              "CREATE TABLE prefs (key TEXT PRIMARY KEY, value REAL); INSERT INTO prefs VALUES ('old', 1);");
        }},
       {"our store cut short",
        [](const std::string& path) {
@@ -213,7 +214,7 @@ TEST(SqlitePreferences, WriteBlockedByAnotherWriterIsKeptAndSavedLater) {
   store->SetInt("coins", 10);  // fails: the other connection holds the write lock
   EXPECT_EQ(capture.Count(LogLevel::Error, "coins"), 1) << capture.Dump();
   EXPECT_EQ(store->GetInt("coins"), 10);  // the game goes on seeing what it wrote
-  store->SetInt("coins", 10);  // the same value again is not skipped while unsaved
+  store->SetInt("coins", 10);             // the same value again is not skipped while unsaved
   EXPECT_EQ(capture.Count(LogLevel::Error, "coins"), 2);
 
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
