@@ -1,5 +1,6 @@
-// Costs of timed sequences: starting one (frame allocation, registration, first step), one resume through a frame
-// pass, stopping, and a child that ends at once. Prints the headline figures after Google Benchmark's own output.
+// Costs of timed sequences: starting one (frame allocation, registration, first step), one resume through a
+// frame pass, stopping, and a child that ends at once. Prints the headline figures after Google Benchmark's
+// own output.
 
 #include <benchmark/benchmark.h>
 

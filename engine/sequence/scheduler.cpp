@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-std::string_view Display(std::string_view name) { return name.empty() ? std::string_view("(unnamed)") : name; }
+std::string_view Display(std::string_view name) {
+  return name.empty() ? std::string_view("(unnamed)") : name;
+}
 
 void LogSequenceError(void*, std::string_view name, std::exception_ptr error) {
   try {
@@ -115,9 +117,9 @@ void Scheduler::Compact() {
 // ---- the trampoline ----
 
 // Every resume goes through here. A frame never resumes another directly: it leaves the next one in handoff_
-// (its child's first step, or its parent when it ends) and this loop resumes it, so a chain of children that end
-// at once uses constant stack in every build (g++ turns symmetric transfer into a real tail call only at -O2
-// without sanitizers).
+// (its child's first step, or its parent when it ends) and this loop resumes it, so a chain of children that
+// end at once uses constant stack in every build (g++ turns symmetric transfer into a real tail call only at
+// -O2 without sanitizers).
 void Scheduler::Run(std::uint32_t slot) {
   ++depth_;
   while (slot != kNone) {
@@ -150,7 +152,8 @@ void Scheduler::Report(std::uint32_t slot, std::exception_ptr error) {
 
 // ---- registration and ending ----
 
-std::uint32_t Scheduler::Register(SequenceRunner* runner, FrameHandle frame, std::uint32_t nameId, std::uint32_t parent) {
+std::uint32_t Scheduler::Register(SequenceRunner* runner, FrameHandle frame, std::uint32_t nameId,
+                                  std::uint32_t parent) {
   if (pass_ == Pass::None && deadInOrder_ >= 64 && deadInOrder_ * 2 >= order_.size()) Compact();
   std::uint32_t s = freeSlots_;
   if (s != kNone) {
@@ -283,7 +286,8 @@ void Scheduler::AttachRunner(SequenceRunner* runner) {
 
 void Scheduler::DetachRunner(SequenceRunner* runner) {
   StopAll(runner, kNone);
-  // Frames of this owner still queued (stopped during their own step) must not hand a dead owner to the handler.
+  // Frames of this owner still queued (stopped during their own step) must not hand a dead owner to the
+  // handler.
   for (const std::uint32_t s : doomed_) {
     if (slots_[s].owner == runner->owner_) slots_[s].owner = nullptr;
   }
@@ -315,7 +319,8 @@ std::uint32_t Scheduler::InternName(std::string_view name) {
 
 void Scheduler::Suspend(std::uint32_t slot, detail::Wait kind, double seconds) {
   Record& r = slots_[slot];
-  if (r.state != State::Live) return;  // stopped during this step: never resumed, destroyed when the stack unwinds
+  if (r.state != State::Live)
+    return;  // stopped during this step: never resumed, destroyed when the stack unwinds
   r.wait = kind;
   if (kind == detail::Wait::EndOfFrame) {
     r.dueFrame = pass_ == Pass::EndOfFrame ? frame_ + 1 : frame_;
@@ -344,7 +349,8 @@ bool Scheduler::WaitFor(std::uint32_t slot, SequenceHandle awaited) {
   if (!IsRunning(awaited)) return false;
   for (std::uint32_t s = slot; s != kNone; s = slots_[s].parent) {
     if (s == awaited.index_) {
-      LogError("Sequence ", Display(names_[r.nameId]), " waits for itself or a sequence awaiting it; it goes on at once");
+      LogError("Sequence ", Display(names_[r.nameId]),
+               " waits for itself or a sequence awaiting it; it goes on at once");
       return false;
     }
   }

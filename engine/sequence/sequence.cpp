@@ -9,10 +9,10 @@
 namespace engine {
 namespace {
 
-// g++ never elides a sequence's frame allocation, and frames come and go all game long, so they come from free
-// lists of a few size classes instead of the general heap. Blocks are never returned to the system.
-constexpr std::size_t kGranule = 64;         ///< bytes; size classes are multiples of this
-constexpr std::size_t kClasses = 16;         ///< up to 1 KiB; larger frames use the global heap
+// g++ never elides a sequence's frame allocation, and frames come and go all game long, so they come from
+// free lists of a few size classes instead of the general heap. Blocks are never returned to the system.
+constexpr std::size_t kGranule = 64;  ///< bytes; size classes are multiples of this
+constexpr std::size_t kClasses = 16;  ///< up to 1 KiB; larger frames use the global heap
 constexpr std::size_t kBlocksPerChunk = 32;
 constexpr std::size_t kChunkHeader = kGranule;  ///< keeps blocks aligned like the chunk
 
@@ -87,7 +87,9 @@ FramePool& Pool() {
 
 void* Sequence::promise_type::operator new(std::size_t size) { return Pool().Allocate(size); }
 
-void Sequence::promise_type::operator delete(void* block, std::size_t size) noexcept { Pool().Free(block, size); }
+void Sequence::promise_type::operator delete(void* block, std::size_t size) noexcept {
+  Pool().Free(block, size);
+}
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
   if (this != &other) {

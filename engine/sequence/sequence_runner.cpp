@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 
-std::string_view Display(std::string_view name) { return name.empty() ? std::string_view("(unnamed)") : name; }
+std::string_view Display(std::string_view name) {
+  return name.empty() ? std::string_view("(unnamed)") : name;
+}
 
 }  // namespace
 

@@ -78,7 +78,7 @@ TEST_F(SequenceTest, EachWaitResumesAtItsPlaceInTheFrameLoop) {
     }
     t.Frames(5);
     ASSERT_EQ(t.trace.size(), 2u);
-    EXPECT_EQ(t.trace[0], c.where == Where::Hooks ? "frame 1 hooks"
+    EXPECT_EQ(t.trace[0], c.where == Where::Hooks       ? "frame 1 hooks"
                           : c.where == Where::FramePass ? "frame 1 pass"
                                                         : "frame 1 end");
     EXPECT_EQ(t.trace[1], c.resumed);
@@ -219,24 +219,28 @@ TEST_F(SequenceTest, ChildRunsInsideTheAwaitAndParentContinuesTheInstantItEnds) 
   (void)runner.Start(Parent(this, 2, false, false));
   EXPECT_EQ(runner.Count(), 3u) << "children count as the owner's";
   Frames(3);
-  EXPECT_EQ(trace, (Trace{"A starts, frame 0 hooks", "parent before, frame 0 hooks", "child starts, frame 0 hooks",
-                          "A, frame 1 pass", "A, frame 2 pass", "child ends, frame 2 pass", "parent after, frame 2 pass",
-                          "A, frame 3 pass", "parent again, frame 3 pass"}));
+  EXPECT_EQ(trace,
+            (Trace{"A starts, frame 0 hooks", "parent before, frame 0 hooks", "child starts, frame 0 hooks",
+                   "A, frame 1 pass", "A, frame 2 pass", "child ends, frame 2 pass",
+                   "parent after, frame 2 pass", "A, frame 3 pass", "parent again, frame 3 pass"}));
   EXPECT_EQ(scheduler.LiveCount(), 0u);
 }
 
 TEST_F(SequenceTest, ChildExceptionIsRethrownAtTheParentsAwait) {
   std::vector<std::string> reported;
-  scheduler.SetErrorHandler([&](void*, std::string_view name, std::exception_ptr) { reported.emplace_back(name); });
+  scheduler.SetErrorHandler(
+      [&](void*, std::string_view name, std::exception_ptr) { reported.emplace_back(name); });
   (void)runner.Start(Parent(this, 1, true, true), "Caught");
   Frames(2);
-  EXPECT_EQ(trace, (Trace{"parent before, frame 0 hooks", "child starts, frame 0 hooks", "child ends, frame 1 pass",
-                          "parent caught child broke", "parent after, frame 1 pass", "parent again, frame 2 pass"}));
+  EXPECT_EQ(trace,
+            (Trace{"parent before, frame 0 hooks", "child starts, frame 0 hooks", "child ends, frame 1 pass",
+                   "parent caught child broke", "parent after, frame 1 pass", "parent again, frame 2 pass"}));
   EXPECT_TRUE(reported.empty());
 
   trace.clear();
   (void)runner.Start(Parent(this, 0, true, false), "Uncaught");  // fails inside Start, through the chain
-  EXPECT_EQ(trace, (Trace{"parent before, frame 2 after", "child starts, frame 2 after", "child ends, frame 2 after"}));
+  EXPECT_EQ(trace, (Trace{"parent before, frame 2 after", "child starts, frame 2 after",
+                          "child ends, frame 2 after"}));
   EXPECT_EQ(reported, std::vector<std::string>{"Uncaught"}) << "reported once, under the top-level name";
   EXPECT_EQ(scheduler.LiveCount(), 0u);
 }
@@ -302,25 +306,42 @@ Sequence AwaitHandle(SequenceWorld* t, SequenceHandle other) {
   t->trace.push_back("goes on, " + t->Now());
 }
 
+Sequence StartWaiterLater(SequenceWorld* t, SequenceHandle* other, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    co_await NextFrame{};
+  }
+  (void)t->runner.Start(AwaitHandle(t, *other));
+}
+
 TEST_F(SequenceTest, HandleWaitContinuesWhenTheOtherEnds) {
+  enum class How { Finishes, Stopped, WaiterStartedInThePass };
   struct Case {
     const char* what;
-    bool stopIt;  ///< stop the awaited one in frame 2's hooks instead of letting it finish in frame 3's pass
+    How how;
     Trace expected;
   };
+  // The awaited sequence finishes in frame 3's pass.
   const Case cases[] = {
-      {"finishes: same pass, as the waiter comes later in start order", false,
+      {"finishes: same pass, as the waiter comes later in start order",
+       How::Finishes,
        {"waits, frame 0 hooks", "goes on, frame 3 pass"}},
-      {"stopped: the next pass", true, {"waits, frame 0 hooks", "goes on, frame 2 pass"}},
+      {"stopped in frame 2's hooks: that frame's pass",
+       How::Stopped,
+       {"waits, frame 0 hooks", "goes on, frame 2 pass"}},
+      {"a waiter started earlier in the same pass waits for the next one",
+       How::WaiterStartedInThePass,
+       {"waits, frame 3 pass", "goes on, frame 4 pass"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SequenceWorld t;
-    const SequenceHandle other = t.runner.Start(WaitSeconds(&t.trace, 0.75));
-    (void)t.runner.Start(AwaitHandle(&t, other));
+    SequenceHandle other;
+    if (c.how == How::WaiterStartedInThePass) (void)t.runner.Start(StartWaiterLater(&t, &other, 3));
+    other = t.runner.Start(WaitSeconds(&t.trace, 0.75));
+    if (c.how != How::WaiterStartedInThePass) (void)t.runner.Start(AwaitHandle(&t, other));
     t.Frames(1);
     t.BeginFrame();
-    if (c.stopIt) t.runner.Stop(other);
+    if (c.how == How::Stopped) t.runner.Stop(other);
     t.FramePass();
     t.EndPass();
     t.Frames(2);

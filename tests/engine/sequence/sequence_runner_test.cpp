@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/missing_reference.h"
 #include "tests/engine/sequence/sequence_fixture.h"
 
 namespace engine::test {
@@ -24,7 +27,9 @@ static_assert(!detail::kParamsByValue<int&>, "a first reference that cannot be a
 static_assert(!detail::kParamsByValue<Bomb&&>);
 
 template <class T>
-concept Awaitable = requires(Sequence::promise_type& p, T&& value) { p.await_transform(std::forward<T>(value)); };
+concept Awaitable = requires(Sequence::promise_type& p, T&& value) {
+  p.await_transform(std::forward<T>(value));
+};
 static_assert(Awaitable<Seconds> && Awaitable<NextFrame> && Awaitable<EndOfFrame>);
 static_assert(Awaitable<Sequence> && Awaitable<SequenceHandle> && Awaitable<const SequenceHandle&>);
 static_assert(!Awaitable<std::suspend_never>, "would suspend behind the scheduler's back");
@@ -54,7 +59,9 @@ TEST_F(SequenceTest, CallingRunsNothingAndAnUnstartedFrameIsFreed) {
     EXPECT_EQ(live, 1) << "the parameter lives in the frame";
     Sequence c = std::move(b);
     EXPECT_TRUE(b.IsEmpty());  // NOLINT(bugprone-use-after-move)
-    EXPECT_EQ(runner.Start(std::move(b)), SequenceHandle{}) << "an empty sequence does not start";
+    LogCapture log;
+    EXPECT_EQ(runner.Start(std::move(b), "Moved"), SequenceHandle{}) << "an empty sequence does not start";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Moved"));
   }
   EXPECT_EQ(live, 0);
   EXPECT_TRUE(trace.empty());
@@ -124,7 +131,8 @@ TEST_F(SequenceTest, StopAllDeactivationAndShutdownEndOnlyThisOwner) {
     EXPECT_EQ(live, 1);
     EXPECT_EQ(t.runner.Count(), 0u);
     LogCapture log;
-    const SequenceHandle again = t.runner.Start(Hold(Token(&live), &t.trace, "again"), "FindTargetsWithDelay");
+    const SequenceHandle again =
+        t.runner.Start(Hold(Token(&live), &t.trace, "again"), "FindTargetsWithDelay");
     EXPECT_EQ(again.IsNone(), !c.startsAfter);
     EXPECT_EQ(log.Contains(LogLevel::Warning, "FindTargetsWithDelay"), !c.startsAfter) << log.Dump();
     if (c.op == Op::Deactivate) {
@@ -202,18 +210,20 @@ Sequence Blast(Owner* owner, SelfStop how, bool firstWaitFrame, Trace* trace, in
       owner->runner.reset();
       break;
   }
-  // The rest of the step still runs, touching only frame locals, until the next co_await, which never returns.
+  // The rest of the step still runs, touching only frame locals, until the next co_await, which never
+  // returns.
   trace->push_back(*live == 1 ? "rest of step, frame alive" : "frame gone");
   co_await NextFrame{};
   trace->push_back("resumed after stopping");
 }
 
 TEST_F(SequenceTest, StepThatEndsItsOwnOwnerEndsCleanly) {
-  const SelfStop hows[] = {SelfStop::StopAll, SelfStop::Deactivate, SelfStop::Shutdown, SelfStop::StopOwnHandle,
-                           SelfStop::DestroyRunner};
+  const SelfStop hows[] = {SelfStop::StopAll, SelfStop::Deactivate, SelfStop::Shutdown,
+                           SelfStop::StopOwnHandle, SelfStop::DestroyRunner};
   for (const SelfStop how : hows) {
     for (const bool inPass : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(how) << (inPass ? " in a pass" : " in Start"));
+      SCOPED_TRACE(testing::Message()
+                   << "case " << static_cast<int>(how) << (inPass ? " in a pass" : " in Start"));
       SequenceWorld t;
       Owner owner;
       owner.runner->Attach(&t.scheduler, &owner);
@@ -225,6 +235,32 @@ TEST_F(SequenceTest, StepThatEndsItsOwnOwnerEndsCleanly) {
       EXPECT_EQ(live, 0) << "the frame was destroyed once the step was over";
       EXPECT_EQ(t.scheduler.LiveCount(), 0u);
     }
+  }
+}
+
+Sequence DeactivateThenReach(SequenceRunner* runner, bool shutdown) {
+  co_await NextFrame{};
+  if (shutdown) {
+    runner->Shutdown();
+  } else {
+    runner->SetActive(false);
+  }
+  throw MissingReference("Rigidbody");
+}
+
+TEST_F(SequenceTest, ReachingAMissingReferenceAfterDeactivatingItselfIsReported) {
+  for (const bool shutdown : {false, true}) {
+    SCOPED_TRACE(shutdown ? "shut down: the owner may be gone" : "deactivated: the owner is still there");
+    SequenceWorld t;
+    std::vector<std::pair<void*, std::string>> reports;
+    t.scheduler.SetErrorHandler(
+        [&](void* owner, std::string_view name, std::exception_ptr) { reports.emplace_back(owner, name); });
+    (void)t.runner.Start(DeactivateThenReach(&t.runner, shutdown), "Blast");
+    t.Frames(2);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, shutdown ? nullptr : static_cast<void*>(&t));
+    EXPECT_EQ(reports[0].second, "Blast");
+    EXPECT_EQ(t.scheduler.LiveCount(), 0u);
   }
 }
 
