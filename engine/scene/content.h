@@ -1,0 +1,115 @@
+#pragma once
+// Content: the folder of data the game is made of (scenes, templates, assets) and its build list. The default
+// folder is $BLASTYARD_CONTENT, else the repository's content/ folder baked in at build time.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "engine/scene/json_document.h"
+
+namespace engine {
+
+struct BuildEntry {
+  std::string name;  ///< "Hexagon"
+  std::string path;  ///< absolute file path
+  int index = 0;     ///< build index
+};
+
+/// A template: a stored object blueprint, shared by every copy spawned from it.
+class TemplateDef {
+ public:
+  TemplateDef(std::string name, std::shared_ptr<const JsonDocument> doc) : name_(std::move(name)), doc_(std::move(doc)) {}
+  [[nodiscard]] const std::string& Name() const { return name_; }
+  [[nodiscard]] const JsonDocument& Document() const { return *doc_; }
+  [[nodiscard]] const Json& Root() const { return doc_->root; }
+
+ private:
+  std::string name_;
+  std::shared_ptr<const JsonDocument> doc_;
+};
+
+class Content {
+ public:
+  /// `root` is the content folder; the build list is read from root/build.json when it exists.
+  explicit Content(std::string root);
+
+  [[nodiscard]] static Content& Default();
+  [[nodiscard]] const std::string& Root() const { return root_; }
+
+  // Build list.
+  [[nodiscard]] const std::vector<BuildEntry>& BuildList() const { return buildList_; }
+  [[nodiscard]] const BuildEntry* FindScene(std::string_view name) const;
+  [[nodiscard]] const BuildEntry* SceneAt(int index) const;
+  /// Replaces the build list (tests): names with their files.
+  void SetBuildList(std::vector<BuildEntry> entries);
+  [[nodiscard]] Status ReloadBuildList();
+
+  // Templates: content/templates/<name>.json, loaded once and cached. Tests may add some from text.
+  [[nodiscard]] Result<std::shared_ptr<const TemplateDef>> FindTemplate(std::string_view name);
+  Status AddTemplateText(std::string name, std::string_view json);
+
+  // Assets: named things of a kind (materials, clips, sprites, sounds), loaded through a loader per C++ type.
+  template <class T>
+  using AssetLoader = std::function<Result<std::shared_ptr<const T>>(Content&, std::string_view name)>;
+  /// Registers how assets of type T are found by name (once per type; later calls replace the loader).
+  template <class T>
+  void RegisterAssetKind(std::string kindName, AssetLoader<T> loader);
+  template <class T>
+  [[nodiscard]] Result<std::shared_ptr<const T>> FindAsset(std::string_view name);
+  /// Adds an asset directly (tests, generated content).
+  template <class T>
+  void AddAsset(std::string name, std::shared_ptr<const T> asset);
+
+ private:
+  struct AssetKind {
+    std::string kindName;
+    std::function<Result<std::shared_ptr<const void>>(Content&, std::string_view)> load;
+    std::unordered_map<std::string, std::shared_ptr<const void>> cache;
+  };
+
+  std::string root_;
+  std::vector<BuildEntry> buildList_;
+  std::unordered_map<std::string, std::shared_ptr<const TemplateDef>> templates_;
+  std::unordered_map<std::type_index, AssetKind> assets_;
+};
+
+template <class T>
+void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader) {
+  AssetKind& kind = assets_[std::type_index(typeid(T))];
+  kind.kindName = std::move(kindName);
+  kind.load = [loader = std::move(loader)](Content& c, std::string_view name) -> Result<std::shared_ptr<const void>> {
+    Result<std::shared_ptr<const T>> r = loader(c, name);
+    if (!r) return Error{r.ErrorMessage()};
+    return std::shared_ptr<const void>(r.Take());
+  };
+}
+
+template <class T>
+Result<std::shared_ptr<const T>> Content::FindAsset(std::string_view name) {
+  auto kindIt = assets_.find(std::type_index(typeid(T)));
+  if (kindIt == assets_.end()) return Error{"no asset kind registered for \"" + std::string(name) + "\""};
+  AssetKind& kind = kindIt->second;
+  auto it = kind.cache.find(std::string(name));
+  if (it != kind.cache.end()) return std::static_pointer_cast<const T>(it->second);
+  if (!kind.load) return Error{kind.kindName + " \"" + std::string(name) + "\" not found"};
+  Result<std::shared_ptr<const void>> loaded = kind.load(*this, name);
+  if (!loaded) return Error{loaded.ErrorMessage()};
+  std::shared_ptr<const void> asset = loaded.Take();
+  kind.cache[std::string(name)] = asset;
+  return std::static_pointer_cast<const T>(asset);
+}
+
+template <class T>
+void Content::AddAsset(std::string name, std::shared_ptr<const T> asset) {
+  AssetKind& kind = assets_[std::type_index(typeid(T))];
+  if (kind.kindName.empty()) kind.kindName = "asset";
+  kind.cache[std::move(name)] = std::move(asset);
+}
+
+}  // namespace engine
