@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/camera_view.h"
 #include "engine/core/component.h"
 #include "engine/core/engine_system.h"
 #include "engine/core/log.h"
@@ -82,6 +83,14 @@ class World {
   /// Frames per second the windowed loop aims for (the game asks for 60); -1 means as fast as it can.
   [[nodiscard]] int TargetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  // ---- screen and live camera ------------------------------------------------------------------------------
+  /// Pixels of the window (or of the headless picture); 540 x 960 until the platform says otherwise.
+  [[nodiscard]] Vec2 ScreenSize() const { return screenSize_; }
+  void SetScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+  /// The live camera's view, published by the camera brain each frame; none before any camera is live.
+  [[nodiscard]] const std::optional<CameraView>& LiveView() const { return liveView_; }
+  void SetLiveView(std::optional<CameraView> view) { liveView_ = std::move(view); }
 
   // ---- objects ------------------------------------------------------------------------------------------
   /// A new active object at the scene root or under `parent` (local pose identity).
@@ -240,6 +249,8 @@ class World {
   std::unordered_map<std::type_index, EngineSystem*> systemByType_;
   std::vector<WorldObserver*> observers_;
 
+  Vec2 screenSize_{540, 960};
+  std::optional<CameraView> liveView_;
   double time_ = 0;          ///< scaled time at the start of this frame
   double currentTime_ = 0;   ///< what Time() reads
   double physicsTime_ = 0;   ///< time of the last physics step
