@@ -18,6 +18,11 @@ Content::Content(std::string root) : root_(std::move(root)) {
   }
 }
 
+std::unordered_map<std::type_index, Content::AssetKind>& Content::Kinds() {
+  static std::unordered_map<std::type_index, AssetKind> kinds;
+  return kinds;
+}
+
 Content& Content::Default() {
   static Content content([] {
     const char* env = std::getenv("BLASTYARD_CONTENT");

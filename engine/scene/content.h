@@ -57,9 +57,10 @@ class Content {
   // Assets: named things of a kind (materials, clips, sprites, sounds), loaded through a loader per C++ type.
   template <class T>
   using AssetLoader = std::function<Result<std::shared_ptr<const T>>(Content&, std::string_view name)>;
-  /// Registers how assets of type T are found by name (once per type; later calls replace the loader).
+  /// Registers, for every Content, how assets of type T are found by name (once per type; later calls replace
+  /// the loader). Each Content keeps its own cache.
   template <class T>
-  void RegisterAssetKind(std::string kindName, AssetLoader<T> loader);
+  static void RegisterAssetKind(std::string kindName, AssetLoader<T> loader);
   template <class T>
   [[nodiscard]] Result<std::shared_ptr<const T>> FindAsset(std::string_view name);
   /// Adds an asset directly (tests, generated content).
@@ -70,18 +71,18 @@ class Content {
   struct AssetKind {
     std::string kindName;
     std::function<Result<std::shared_ptr<const void>>(Content&, std::string_view)> load;
-    std::unordered_map<std::string, std::shared_ptr<const void>> cache;
   };
+  static std::unordered_map<std::type_index, AssetKind>& Kinds();
 
   std::string root_;
   std::vector<BuildEntry> buildList_;
   std::unordered_map<std::string, std::shared_ptr<const TemplateDef>> templates_;
-  std::unordered_map<std::type_index, AssetKind> assets_;
+  std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<const void>>> assetCache_;
 };
 
 template <class T>
 void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader) {
-  AssetKind& kind = assets_[std::type_index(typeid(T))];
+  AssetKind& kind = Kinds()[std::type_index(typeid(T))];
   kind.kindName = std::move(kindName);
   kind.load = [loader = std::move(loader)](Content& c, std::string_view name) -> Result<std::shared_ptr<const void>> {
     Result<std::shared_ptr<const T>> r = loader(c, name);
@@ -92,24 +93,23 @@ void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader) {
 
 template <class T>
 Result<std::shared_ptr<const T>> Content::FindAsset(std::string_view name) {
-  auto kindIt = assets_.find(std::type_index(typeid(T)));
-  if (kindIt == assets_.end()) return Error{"no asset kind registered for \"" + std::string(name) + "\""};
-  AssetKind& kind = kindIt->second;
-  auto it = kind.cache.find(std::string(name));
-  if (it != kind.cache.end()) return std::static_pointer_cast<const T>(it->second);
-  if (!kind.load) return Error{kind.kindName + " \"" + std::string(name) + "\" not found"};
-  Result<std::shared_ptr<const void>> loaded = kind.load(*this, name);
+  auto& cache = assetCache_[std::type_index(typeid(T))];
+  auto it = cache.find(std::string(name));
+  if (it != cache.end()) return std::static_pointer_cast<const T>(it->second);
+  auto kindIt = Kinds().find(std::type_index(typeid(T)));
+  if (kindIt == Kinds().end() || !kindIt->second.load) {
+    return Error{"asset \"" + std::string(name) + "\" not found (no loader for its kind)"};
+  }
+  Result<std::shared_ptr<const void>> loaded = kindIt->second.load(*this, name);
   if (!loaded) return Error{loaded.ErrorMessage()};
   std::shared_ptr<const void> asset = loaded.Take();
-  kind.cache[std::string(name)] = asset;
+  cache[std::string(name)] = asset;
   return std::static_pointer_cast<const T>(asset);
 }
 
 template <class T>
 void Content::AddAsset(std::string name, std::shared_ptr<const T> asset) {
-  AssetKind& kind = assets_[std::type_index(typeid(T))];
-  if (kind.kindName.empty()) kind.kindName = "asset";
-  kind.cache[std::move(name)] = std::move(asset);
+  assetCache_[std::type_index(typeid(T))][std::move(name)] = std::move(asset);
 }
 
 }  // namespace engine
