@@ -13,8 +13,6 @@ namespace engine {
 
 template <class T>
 class Ref {
-  static_assert(std::is_base_of_v<EngineObject, T>, "Ref<T> needs a SceneObject or Component type");
-
  public:
   Ref() = default;
   Ref(T* object) : id_(object != nullptr ? object->Id() : ObjectId{}) {}  // NOLINT: implicit like a pointer
@@ -29,7 +27,10 @@ class Ref {
   [[nodiscard]] bool Exists() const { return ResolveObject(id_) != nullptr; }
   explicit operator bool() const { return Exists(); }
   /// The object, or nullptr when the Ref does not exist.
-  [[nodiscard]] T* Get() const { return static_cast<T*>(ResolveObject(id_)); }
+  [[nodiscard]] T* Get() const {
+    static_assert(std::is_base_of_v<EngineObject, T>, "Ref<T> needs a SceneObject or Component type");
+    return static_cast<T*>(ResolveObject(id_));
+  }
   /// The object, or a MissingReference.
   [[nodiscard]] T& Deref() const {
     T* p = Get();
