@@ -82,8 +82,10 @@ class TypeBuilder {
   template <class B>
   TypeBuilder& Base();
 
-  template <class M>
-  TypeBuilder& Field(std::string name, M T::*member) {
+  /// A member of T or of one of its bases.
+  template <class M, class C>
+  TypeBuilder& Field(std::string name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>, "the field must belong to the registered type or a base");
     using Traits = FieldTraits<M>;
     FieldInfo f;
     f.name = std::move(name);
