@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("\n");  // the colour reporter leaves a reset code at the start of the next line
   if (reporter.startNs >= 0) std::printf("figure sequence_start_ns %.1f ns\n", reporter.startNs);
   if (reporter.resumeNs >= 0) std::printf("figure sequence_resume_ns %.2f ns\n", reporter.resumeNs);
   return 0;
