@@ -1,0 +1,13 @@
+#include "engine/camera/camera_types.h"
+
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/virtual_camera.h"
+
+namespace engine {
+
+void RegisterCameraTypes(TypeRegistry& registry) {
+  RegisterVirtualCamera(registry);
+  RegisterCameraBrain(registry);
+}
+
+}  // namespace engine
