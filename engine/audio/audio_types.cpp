@@ -1,0 +1,45 @@
+#include "engine/audio/audio_types.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/sound_recipe.h"
+#include "engine/core/type_registry.h"
+#include "engine/scene/content.h"
+
+namespace engine {
+namespace {
+
+Result<std::shared_ptr<const AudioClip>> LoadSound(Content& content, std::string_view name) {
+  // Sound names are plain names: no path may leave the sounds folder.
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos ||
+      name.find("..") != std::string_view::npos) {
+    return Error{"sound name \"" + std::string(name) + "\" is not a plain name"};
+  }
+  const std::string file = "sounds/" + std::string(name) + ".json";
+  Result<std::shared_ptr<const JsonDocument>> doc = LoadJsonDocument(content.Root() + "/" + file, file);
+  if (!doc) return Error{"sound \"" + std::string(name) + "\": " + doc.ErrorMessage()};
+  Result<SoundRecipe> recipe = SoundRecipe::Parse(*doc.Value());
+  if (!recipe) return Error{recipe.ErrorMessage()};
+  Result<AudioClip> clip = recipe.Value().Render(std::string(name));
+  if (!clip) return Error{file + ": " + clip.ErrorMessage()};
+  return std::make_shared<const AudioClip>(clip.Take());
+}
+
+}  // namespace
+
+void RegisterAudioTypes(TypeRegistry& registry) {
+  Content::RegisterAssetKind<AudioClip>("sound", LoadSound);
+  registry.Register<AudioSource>("AudioSource")
+      .Field("clip", &AudioSource::clip)
+      .Field("volume", &AudioSource::volume)
+      .Field("loop", &AudioSource::loop)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Operation("Play", &AudioSource::Play)
+      .Operation("Stop", &AudioSource::Stop);
+}
+
+}  // namespace engine
