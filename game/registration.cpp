@@ -1,4 +1,107 @@
-// Registers every game component type with the engine's type registry.
+#include "game/registration.h"
+
+#include "engine/core/type_registry.h"
+
+// Every game component class registers itself with a static Register(TypeRegistry&) next to the class; a class
+// whose header exists is registered here (one line per class below).
+
+#if __has_include("game/combat/object_pooler.h")
+#include "game/combat/object_pooler.h"
+#endif
+#if __has_include("game/combat/health.h")
+#include "game/combat/health.h"
+#endif
+#if __has_include("game/combat/bomb.h")
+#include "game/combat/bomb.h"
+#endif
+#if __has_include("game/combat/field_of_view.h")
+#include "game/combat/field_of_view.h"
+#endif
+#if __has_include("game/combat/explosion.h")
+#include "game/combat/explosion.h"
+#endif
+#if __has_include("game/match/game_manager.h")
+#include "game/match/game_manager.h"
+#endif
+#if __has_include("game/match/enemy_spawner.h")
+#include "game/match/enemy_spawner.h"
+#endif
+#if __has_include("game/audio/sound_manager.h")
+#include "game/audio/sound_manager.h"
+#endif
+#if __has_include("game/audio/bg_music.h")
+#include "game/audio/bg_music.h"
+#endif
+#if __has_include("game/player/player_movement.h")
+#include "game/player/player_movement.h"
+#endif
+#if __has_include("game/player/ragdol_maintainer.h")
+#include "game/player/ragdol_maintainer.h"
+#endif
+#if __has_include("game/ui/ui_manager.h")
+#include "game/ui/ui_manager.h"
+#endif
+#if __has_include("game/enemy/ai_movement.h")
+#include "game/enemy/ai_movement.h"
+#endif
+#if __has_include("game/hazards/kill_zone.h")
+#include "game/hazards/kill_zone.h"
+#endif
+#if __has_include("game/hazards/falling_floor.h")
+#include "game/hazards/falling_floor.h"
+#endif
+
 namespace game {
-void RegisterGameTypes() {}
+
+void RegisterGameTypes(engine::TypeRegistry& r) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+#if __has_include("game/combat/object_pooler.h")
+  ObjectPooler::Register(r);
+#endif
+#if __has_include("game/combat/health.h")
+  Health::Register(r);
+#endif
+#if __has_include("game/combat/bomb.h")
+  Bomb::Register(r);
+#endif
+#if __has_include("game/combat/field_of_view.h")
+  FieldOfView::Register(r);
+#endif
+#if __has_include("game/combat/explosion.h")
+  Explosion::Register(r);
+#endif
+#if __has_include("game/match/game_manager.h")
+  GameManager::Register(r);
+#endif
+#if __has_include("game/match/enemy_spawner.h")
+  EnemySpawner::Register(r);
+#endif
+#if __has_include("game/audio/sound_manager.h")
+  SoundManager::Register(r);
+#endif
+#if __has_include("game/audio/bg_music.h")
+  BGMusic::Register(r);
+#endif
+#if __has_include("game/player/ragdol_maintainer.h")
+  RagdolMaintainer::Register(r);
+#endif
+#if __has_include("game/player/player_movement.h")
+  PlayerMovement::Register(r);
+#endif
+#if __has_include("game/ui/ui_manager.h")
+  UIManager::Register(r);
+#endif
+#if __has_include("game/enemy/ai_movement.h")
+  AIMovement::Register(r);
+#endif
+#if __has_include("game/hazards/kill_zone.h")
+  KillZone::Register(r);
+#endif
+#if __has_include("game/hazards/falling_floor.h")
+  FallingFloor::Register(r);
+#endif
+}
+
 }  // namespace game
