@@ -17,9 +17,6 @@
 #if __has_include("game/combat/field_of_view.h")
 #include "game/combat/field_of_view.h"
 #endif
-#if __has_include("game/combat/explosion.h")
-#include "game/combat/explosion.h"
-#endif
 #if __has_include("game/match/game_manager.h")
 #include "game/match/game_manager.h"
 #endif
@@ -44,11 +41,11 @@
 #if __has_include("game/enemy/ai_movement.h")
 #include "game/enemy/ai_movement.h"
 #endif
-#if __has_include("game/hazards/kill_zone.h")
-#include "game/hazards/kill_zone.h"
+#if __has_include("game/hazards/touch_to_die.h")
+#include "game/hazards/touch_to_die.h"
 #endif
-#if __has_include("game/hazards/falling_floor.h")
-#include "game/hazards/falling_floor.h"
+#if __has_include("game/hazards/hexagon.h")
+#include "game/hazards/hexagon.h"
 #endif
 
 namespace game {
@@ -68,9 +65,6 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 #endif
 #if __has_include("game/combat/field_of_view.h")
   FieldOfView::Register(r);
-#endif
-#if __has_include("game/combat/explosion.h")
-  Explosion::Register(r);
 #endif
 #if __has_include("game/match/game_manager.h")
   GameManager::Register(r);
@@ -96,11 +90,11 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 #if __has_include("game/enemy/ai_movement.h")
   AIMovement::Register(r);
 #endif
-#if __has_include("game/hazards/kill_zone.h")
-  KillZone::Register(r);
+#if __has_include("game/hazards/touch_to_die.h")
+  TouchToDie::Register(r);
 #endif
-#if __has_include("game/hazards/falling_floor.h")
-  FallingFloor::Register(r);
+#if __has_include("game/hazards/hexagon.h")
+  Hexagon::Register(r);
 #endif
 }
 
