@@ -46,6 +46,8 @@ class Component : public EngineObject {
   [[nodiscard]] bool IsActiveAndEnabled() const { return live_; }
   /// Destroyed (on its own) at the end of this frame.
   [[nodiscard]] bool IsDestroyPending() const { return destroyPending_; }
+  /// OnCreate has run (physics events reach disabled components, but only after this).
+  [[nodiscard]] bool IsCreated() const { return created_; }
 
   // Look-ups on the same object and its hierarchy (see SceneObject).
   template <class T>
