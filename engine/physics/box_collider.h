@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class BoxCollider final : public Collider {
+ public:
+  static constexpr const char* kTypeName = "BoxCollider";
+  [[nodiscard]] const Vec3& Size() const { return size_; }
+  void SetSize(const Vec3& size);
+
+ protected:
+  std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
+
+ private:
+  friend void RegisterPhysicsTypes(TypeRegistry& registry);
+  Vec3 size_{1};  ///< m, full extents
+};
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/physics/cone_twist_joint.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+btTypedConstraint* ConeTwistJoint::MakeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& inA,
+                                                  const btTransform& inB) {
+  auto* cone = b != nullptr ? new btConeTwistConstraint(a, *b, inA, inB) : new btConeTwistConstraint(a, inA);
+  cone->setLimit(swingLimit1 * kDeg2Rad, swingLimit2 * kDeg2Rad, twistLimit * kDeg2Rad);
+  return cone;
+}
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/physics/hinge_joint.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+btTypedConstraint* HingeJoint::MakeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& inA,
+                                              const btTransform& inB) {
+  auto* hinge = b != nullptr ? new btHingeConstraint(a, *b, inA, inB) : new btHingeConstraint(a, inA);
+  hinge->setLimit(lowerLimit * kDeg2Rad, upperLimit * kDeg2Rad);
+  return hinge;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/physics/joint.h"
+
+namespace engine {
+
+/// Knees, elbows, pelvis-spine: one rotation axis with limits.
+class HingeJoint final : public Joint {
+ public:
+  static constexpr const char* kTypeName = "HingeJoint";
+  float lowerLimit = -45;  ///< degrees about `axis`
+  float upperLimit = 45;   ///< degrees
+
+ protected:
+  btTypedConstraint* MakeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& inA,
+                                    const btTransform& inB) override;
+  Vec3 FrameAxis() const override { return {0, 0, 1}; }
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// Base of the ragdoll joints. A joint holds the body on its own object to `connectedBody` (or to the world when
+// that is unset) at `anchor`. The joint's frame is taken from the two objects' poses when it is first enabled;
+// it acts only while both bodies are dynamic and in the world (it is off while the bones are kinematic).
+
+#include <optional>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+class btRigidBody;
+class btTypedConstraint;
+class btTransform;
+
+namespace engine {
+
+class PhysicsWorld;
+class RigidBody;
+class TypeRegistry;
+void RegisterPhysicsTypes(TypeRegistry& registry);
+
+class Joint : public Component {
+ public:
+  static constexpr const char* kTypeName = "Joint";
+  ~Joint() override;
+
+  Ref<RigidBody> connectedBody;  ///< unset: held to the world
+  Vec3 anchor{0};                ///< m, in this object's local space
+  Vec3 axis{1, 0, 0};            ///< in this object's local space: the hinge axis, or the cone's twist axis
+
+  /// Acting in Bullet now.
+  [[nodiscard]] bool Active() const { return constraint_ != nullptr; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  /// Builds the constraint from the frames of the joint in each body's space (b may be null: the world).
+  [[nodiscard]] virtual btTypedConstraint* MakeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& inA,
+                                                          const btTransform& inB) = 0;
+  /// The joint frame's axis that must follow `axis` (Bullet: hinge about z, cone twist about x).
+  [[nodiscard]] virtual Vec3 FrameAxis() const = 0;
+
+ private:
+  friend class PhysicsWorld;
+  void CaptureFrames();
+
+  PhysicsWorld* physics_ = nullptr;
+  btTypedConstraint* constraint_ = nullptr;
+  RigidBody* constrainedA_ = nullptr;  ///< bodies the live constraint holds
+  RigidBody* constrainedB_ = nullptr;
+  bool framesCaptured_ = false;
+  Vec3 framePosA_{0}, framePosB_{0};  ///< m, the joint frame in each body's space
+  Quat frameRotA_{1, 0, 0, 0}, frameRotB_{1, 0, 0, 0};
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+/// A static triangle mesh (never part of a moving body). `triangles` holds three vertex indices per triangle.
+class MeshCollider final : public Collider {
+ public:
+  static constexpr const char* kTypeName = "MeshCollider";
+  void SetMesh(std::vector<Vec3> vertices, std::vector<int> triangles);
+
+ protected:
+  std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
+  [[nodiscard]] bool StaticOnly() const override { return true; }
+
+ private:
+  friend void RegisterPhysicsTypes(TypeRegistry& registry);
+  std::vector<Vec3> vertices_;  ///< m, local
+  std::vector<int> triangles_;
+};
+
+}  // namespace engine

@@ -1,0 +1,790 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_events.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/content.h"
+
+namespace engine {
+namespace {
+
+// What a Bullet collision object's user index says its user pointer is.
+constexpr int kUserNone = 0;      // query probes
+constexpr int kUserBody = 1;      // RigidBody*
+constexpr int kUserCollider = 2;  // Collider* (a static collider or a trigger)
+
+constexpr float kMaxRayDistance = 1e5f;  ///< m; longer (or infinite) rays are cut here
+
+RigidBody* OwnerBodyOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == kUserBody) return static_cast<RigidBody*>(o->getUserPointer());
+  if (o->getUserIndex() == kUserCollider) return static_cast<Collider*>(o->getUserPointer())->AttachedRigidBody();
+  return nullptr;
+}
+
+// Layers both ways, then: no pairs between static colliders, none between a body and its own triggers.
+struct LayerFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) {
+      return false;
+    }
+    const RigidBody* b0 = OwnerBodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const RigidBody* b1 = OwnerBodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return b0 != b1;  // also false when both are static
+  }
+};
+
+// Static or kinematic against static or kinematic: neither can move the other, so only triggers need the pair.
+struct EngineDispatcher final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
+        b->hasContactResponse()) {
+      return false;
+    }
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+// Materials combine by averaging, friction and bounciness alike.
+btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return 0.5f * (a->getFriction() + b->getFriction());
+}
+btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return 0.5f * (a->getRestitution() + b->getRestitution());
+}
+
+btTransform ColliderPose(Collider& c) {
+  const Transform& t = c.GetTransform();
+  const Vec3 offset = t.Rotation() * (c.Center() * t.LossyScale());
+  return ToBullet(t.Position() + offset, t.Rotation());
+}
+
+template <class T>
+void InsertBySerial(std::vector<T*>& list, T* item) {
+  auto it = std::lower_bound(list.begin(), list.end(), item,
+                             [](const T* a, const T* b) { return a->Serial() < b->Serial(); });
+  if (it == list.end() || *it != item) list.insert(it, item);
+}
+
+template <class T>
+void EraseItem(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+// ---- the Bullet side -------------------------------------------------------------------------------------------
+
+struct PhysicsWorld::Impl {
+  struct RawPoint {
+    Vec3 onFirst{0}, onSecond{0};  ///< m, on each collider's surface
+    Vec3 normal{0};                ///< from the second collider toward the first
+    float distance = 0;
+  };
+  struct Event {
+    bool trigger = false;
+    ObjectId first, second;  ///< colliders, first has the lower Serial
+    std::uint64_t firstSerial = 0, secondSerial = 0;
+    std::vector<RawPoint> points;
+  };
+
+  btDefaultCollisionConfiguration config;
+  EngineDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LayerFilter filter;
+  btCompoundShape empty{false, 0};  ///< the shape of a body with no solid collider
+  std::vector<Event> events;
+};
+
+PhysicsWorld::PhysicsWorld(World& world) : EngineSystem(world), impl_(std::make_unique<Impl>()) {
+  gCalculateCombinedFrictionCallback = &AverageFriction;
+  gCalculateCombinedRestitutionCallback = &AverageRestitution;
+  impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+  impl_->world.setGravity(ToBullet(gravity_));
+  // Sleeping bodies and static colliders keep their boxes; whatever moves them updates its box itself.
+  impl_->world.setForceUpdateAllAabbs(false);
+
+  const std::string path = world.GetContent().Root() + "/physics.json";
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    Status s = matrix_.LoadText(text.str(), path);
+    if (!s) LogError("Collision matrix: ", s.ErrorMessage());
+  }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // The World destroys its objects before its systems; anything left here is detached without hooks.
+  for (Joint* j : std::vector<Joint*>(joints_)) RemoveJoint(*j);
+  for (Collider* c : std::vector<Collider*>(colliders_)) RemoveCollider(*c);
+  for (RigidBody* b : std::vector<RigidBody*>(bodies_)) RemoveBody(*b);
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::Bullet() const { return impl_->world; }
+
+std::uint32_t PhysicsWorld::MaskOfLayers(std::uint32_t layerBits) const {
+  std::uint32_t mask = 0;
+  for (int l = 0; l < 32; ++l) {
+    if ((layerBits >> l) & 1u) mask |= matrix_.MaskOf(l);
+  }
+  return mask;
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) {
+  if (object == nullptr) return nullptr;
+  if (object->getUserIndex() == kUserCollider) return static_cast<Collider*>(object->getUserPointer());
+  if (object->getUserIndex() != kUserBody) return nullptr;
+  const auto* b = static_cast<const RigidBody*>(object->getUserPointer());
+  const auto& parts = b->shapeColliders_;
+  if (b->compound_ == nullptr) return parts.size() == 1 ? parts[0] : nullptr;
+  if (childIndex < 0 || childIndex >= static_cast<int>(parts.size())) return nullptr;
+  return parts[static_cast<std::size_t>(childIndex)];
+}
+
+std::shared_ptr<btConvexHullShape> PhysicsWorld::SharedHull(const std::vector<Vec3>& points, float margin) {
+  std::vector<float> key;
+  key.reserve(points.size() * 3 + 1);
+  key.push_back(margin);
+  for (const Vec3& p : points) key.insert(key.end(), {p.x, p.y, p.z});
+  if (auto it = hulls_.find(key); it != hulls_.end()) {
+    if (auto shared = it->second.lock()) return shared;
+  }
+  auto hull = std::make_shared<btConvexHullShape>();
+  for (const Vec3& p : points) hull->addPoint(ToBullet(p), false);
+  hull->setMargin(margin);
+  hull->recalcLocalAabb();
+  hulls_[key] = hull;
+  return hull;
+}
+
+// ---- membership --------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::AddBody(RigidBody& b) {
+  if (b.physics_ == this) return;
+  b.physics_ = this;
+  b.owner_ = this;
+  const Transform& t = b.GetTransform();
+  if (b.body_ == nullptr) {
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, &impl_->empty);
+    b.body_ = new btRigidBody(info);
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex(kUserBody);
+    b.body_->setWorldTransform(ToBullet(t.Position(), t.Rotation()));
+    b.body_->setInterpolationWorldTransform(b.body_->getWorldTransform());
+    b.body_->setLinearVelocity(ToBullet(b.pendingVelocity_));
+    b.body_->setAngularVelocity(ToBullet(b.pendingAngularVelocity_));
+    b.ApplySettings();
+  } else {
+    b.PushPoseToBullet(true);
+  }
+  b.syncedVersion_ = t.Version();
+  b.shapeDirty_ = true;
+  InsertBySerial(bodies_, &b);
+  writeOrderDirty_ = jointsDirty_ = dirty_ = true;
+  // Colliders below that belonged to a parent's body, or were static, now belong to this one.
+  for (Collider* c : b.Object().GetComponentsInChildren<Collider>()) {
+    if (c->physics_ == this) c->placementDirty_ = true;
+  }
+}
+
+void PhysicsWorld::RemoveBody(RigidBody& b) {
+  if (b.physics_ != this) return;
+  DetachJoints(b);
+  if (b.inBullet_) impl_->world.removeRigidBody(b.body_);
+  b.inBullet_ = false;
+  // Its colliders fall back to a parent's body, or turn static, at the next flush. Nothing may point at the body
+  // in the meantime (the broadphase filter reads the owners).
+  for (Collider* c : colliders_) {
+    if (c->attachedBody_ != &b) continue;
+    Detach(*c);
+    c->placementDirty_ = true;
+  }
+  b.shapeColliders_.clear();
+  b.body_->setCollisionShape(&impl_->empty);
+  delete b.compound_;
+  b.compound_ = nullptr;
+  b.movePosition_.reset();
+  b.moveRotation_.reset();
+  b.moveVelocity_ = Vec3(0);
+  b.shapeDirty_ = true;
+  EraseItem(bodies_, &b);
+  EraseItem(writeOrder_, &b);
+  b.physics_ = nullptr;
+  dirty_ = jointsDirty_ = true;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.physics_ == this) return;
+  c.physics_ = this;
+  c.placementDirty_ = true;
+  InsertBySerial(colliders_, &c);
+  dirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  if (c.physics_ != this) return;
+  RigidBody* owner = c.placement_ == Collider::Placement::BodyPart ? c.attachedBody_ : nullptr;
+  Detach(c);
+  ForgetPairsOf(c);
+  EraseItem(colliders_, &c);
+  c.physics_ = nullptr;
+  c.placementDirty_ = false;
+  // The body's compound still holds this collider's shape, which may die with it: rebuild now.
+  if (owner != nullptr && owner->physics_ == this) RebuildBody(*owner);
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+  if (c.placement_ == Collider::Placement::BodyPart && c.attachedBody_ != nullptr) {
+    EraseItem(c.attachedBody_->shapeColliders_, &c);
+    c.attachedBody_->shapeDirty_ = true;
+    dirty_ = true;
+  } else if (c.placement_ == Collider::Placement::Alone && c.alone_ != nullptr) {
+    impl_->world.removeCollisionObject(c.alone_);
+  }
+  c.placement_ = Collider::Placement::None;
+  c.attachedBody_ = nullptr;
+}
+
+void PhysicsWorld::AddJoint(Joint& j) {
+  if (j.physics_ == this) return;
+  j.physics_ = this;
+  InsertBySerial(joints_, &j);
+  jointsDirty_ = dirty_ = true;
+}
+
+void PhysicsWorld::RemoveJoint(Joint& j) {
+  if (j.physics_ != this) return;
+  if (j.constraint_ != nullptr) {
+    impl_->world.removeConstraint(j.constraint_);
+    delete j.constraint_;
+    j.constraint_ = nullptr;
+  }
+  j.constrainedA_ = j.constrainedB_ = nullptr;
+  EraseItem(joints_, &j);
+  j.physics_ = nullptr;
+}
+
+void PhysicsWorld::DetachJoints(RigidBody& b) {
+  for (Joint* j : joints_) {
+    if (j->constraint_ == nullptr || (j->constrainedA_ != &b && j->constrainedB_ != &b)) continue;
+    impl_->world.removeConstraint(j->constraint_);
+    delete j->constraint_;
+    j->constraint_ = nullptr;
+    j->constrainedA_ = j->constrainedB_ = nullptr;
+    jointsDirty_ = dirty_ = true;
+  }
+}
+
+void PhysicsWorld::MarkBodyDirty(RigidBody& b) {
+  b.shapeDirty_ = true;
+  dirty_ = true;
+}
+
+void PhysicsWorld::MarkColliderDirty(Collider& c) {
+  c.placementDirty_ = true;
+  dirty_ = true;
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+  matrix_.SetCollide(layerA, layerB, collide);
+  filtersDirty_ = dirty_ = true;
+}
+
+// ---- flush: placements, shapes, joints -----------------------------------------------------------------------
+
+void PhysicsWorld::Flush() {
+  if (!dirty_) return;
+  dirty_ = false;
+  for (std::size_t i = 0; i < colliders_.size(); ++i) {
+    if (colliders_[i]->placementDirty_) PlaceCollider(*colliders_[i]);
+  }
+  for (RigidBody* b : bodies_) {
+    if (b->shapeDirty_) RebuildBody(*b);
+  }
+  if (filtersDirty_) RefreshFilters(true);
+  if (writeOrderDirty_) {
+    writeOrderDirty_ = false;
+    for (RigidBody* b : bodies_) {
+      b->depth_ = 0;
+      for (const Transform* t = b->GetTransform().Parent(); t != nullptr; t = t->Parent()) ++b->depth_;
+    }
+    writeOrder_ = bodies_;
+    std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                     [](const RigidBody* a, const RigidBody* b) { return a->depth_ < b->depth_; });
+  }
+  if (jointsDirty_) RefreshJoints();
+}
+
+void PhysicsWorld::PlaceCollider(Collider& c) {
+  c.placementDirty_ = false;
+  Detach(c);
+  ForgetPairsOf(c);  // a new kind of pair (trigger or solid, other body) begins afresh
+
+  RigidBody* owner = nullptr;
+  for (const Transform* t = &c.GetTransform(); t != nullptr && owner == nullptr; t = t->Parent()) {
+    for (RigidBody* rb : t->Owner().GetComponents<RigidBody>()) {
+      if (rb->physics_ == this) {
+        owner = rb;
+        break;
+      }
+    }
+  }
+  btCollisionShape* shape = c.Shape();
+  if (shape == nullptr) return;  // the collider logged why
+  if (owner != nullptr && !c.isTrigger_ && c.StaticOnly()) {
+    LogWarning(c.TypeName(), " on ", c.Object().Path(), " is static only; it stays out of the body on ",
+               owner->Object().Path());
+    owner = nullptr;
+  }
+  c.attachedBody_ = owner;
+  c.layer_ = c.Object().Layer();
+  c.syncedVersion_ = c.GetTransform().Version();
+  if (owner != nullptr && !c.isTrigger_) {
+    c.placement_ = Collider::Placement::BodyPart;
+    InsertBySerial(owner->shapeColliders_, &c);
+    owner->shapeDirty_ = true;
+    return;
+  }
+  c.placement_ = Collider::Placement::Alone;
+  if (c.alone_ == nullptr) {
+    c.alone_ = new btCollisionObject();
+    c.alone_->setUserPointer(&c);
+    c.alone_->setUserIndex(kUserCollider);
+  }
+  btCollisionObject& o = *c.alone_;
+  o.setCollisionShape(shape);
+  o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                      (c.isTrigger_ ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+  o.setFriction(c.friction_);
+  o.setRestitution(c.bounciness_);
+  o.setWorldTransform(ColliderPose(c));
+  o.setInterpolationWorldTransform(o.getWorldTransform());
+  const std::uint32_t group = LayerMask::Of(c.layer_).bits;
+  impl_->world.addCollisionObject(&o, static_cast<int>(group), static_cast<int>(MaskOfLayers(group)));
+  // Triggers stay awake so they see sleeping visitors; solid static colliders sleep and keep their boxes.
+  if (c.isTrigger_ || owner != nullptr) {
+    o.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    o.forceActivationState(ISLAND_SLEEPING);
+  }
+}
+
+void PhysicsWorld::RebuildBody(RigidBody& b) {
+  b.shapeDirty_ = false;
+  if (b.inBullet_) impl_->world.removeRigidBody(b.body_);
+  b.inBullet_ = false;
+  btCompoundShape* old = b.compound_;
+  b.compound_ = nullptr;
+  const auto& parts = b.shapeColliders_;
+  btCollisionShape* shape = nullptr;
+  if (parts.size() == 1 && &parts[0]->Object() == &b.Object() && parts[0]->center_ == Vec3(0)) {
+    shape = parts[0]->Shape();  // the common case needs no compound
+  } else {
+    b.compound_ = new btCompoundShape(false, static_cast<int>(parts.size()));
+    const Transform& bt = b.GetTransform();
+    const Quat inv = glm::inverse(bt.Rotation());
+    for (Collider* p : parts) {
+      const btTransform world = ColliderPose(*p);
+      const Vec3 rel = inv * (FromBullet(world.getOrigin()) - bt.Position());
+      const Quat relRot = glm::normalize(inv * FromBullet(world.getRotation()));
+      b.compound_->addChildShape(ToBullet(rel, relRot), p->Shape());
+    }
+    shape = b.compound_;
+  }
+  b.body_->setCollisionShape(shape);
+  delete old;
+  b.body_->setFriction(parts.empty() ? 0.6f : parts[0]->friction_);
+  b.body_->setRestitution(parts.empty() ? 0.0f : parts[0]->bounciness_);
+  b.ApplySettings();
+  std::uint32_t group = 0;
+  for (Collider* p : parts) group |= LayerMask::Of(p->Object().Layer()).bits;
+  if (group == 0) group = LayerMask::Of(b.Object().Layer()).bits;
+  b.group_ = group;
+  impl_->world.addRigidBody(b.body_, static_cast<int>(group), static_cast<int>(MaskOfLayers(group)));
+  b.inBullet_ = true;
+  if (!b.isKinematic_) b.body_->activate(true);
+  jointsDirty_ = true;
+}
+
+void PhysicsWorld::RefreshJoints() {
+  jointsDirty_ = false;
+  for (Joint* j : joints_) {
+    RigidBody* a = nullptr;
+    for (RigidBody* rb : j->Object().GetComponents<RigidBody>()) {
+      if (rb->physics_ == this) a = rb;
+    }
+    const bool toWorld = j->connectedBody.Id().IsNone();
+    RigidBody* b = toWorld ? nullptr : j->connectedBody.Get();
+    auto live = [&](const RigidBody* rb) { return rb != nullptr && rb->physics_ == this && rb->inBullet_ && !rb->isKinematic_; };
+    const bool want = live(a) && (toWorld || live(b)) && a != b;
+    if (j->constraint_ != nullptr && (!want || j->constrainedA_ != a || j->constrainedB_ != b)) {
+      impl_->world.removeConstraint(j->constraint_);
+      delete j->constraint_;
+      j->constraint_ = nullptr;
+    }
+    if (!want || j->constraint_ != nullptr) continue;
+    const btTransform inA = ToBullet(j->framePosA_, j->frameRotA_);
+    const btTransform inB = ToBullet(j->framePosB_, j->frameRotB_);
+    j->constraint_ = j->MakeConstraint(*a->body_, b != nullptr ? b->body_ : nullptr, inA, inB);
+    j->constrainedA_ = a;
+    j->constrainedB_ = b;
+    impl_->world.addConstraint(j->constraint_, true);  // jointed bones do not collide with each other
+  }
+}
+
+void PhysicsWorld::RefreshFilters(bool all) {
+  if (all) filtersDirty_ = false;
+  auto refresh = [&](btCollisionObject* o, std::uint32_t group) {
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    proxy->m_collisionFilterGroup = static_cast<int>(group);
+    proxy->m_collisionFilterMask = static_cast<int>(MaskOfLayers(group));
+    impl_->world.refreshBroadphaseProxy(o);
+  };
+  for (Collider* c : colliders_) {
+    if (c->placement_ != Collider::Placement::Alone) continue;
+    const int layer = c->Object().Layer();
+    if (!all && layer == c->layer_) continue;
+    c->layer_ = layer;
+    refresh(c->alone_, LayerMask::Of(layer).bits);
+  }
+  for (RigidBody* b : bodies_) {
+    if (!b->inBullet_) continue;
+    std::uint32_t group = 0;
+    for (Collider* p : b->shapeColliders_) group |= LayerMask::Of(p->Object().Layer()).bits;
+    if (group == 0) group = LayerMask::Of(b->Object().Layer()).bits;
+    if (!all && group == b->group_) continue;
+    b->group_ = group;
+    refresh(b->body_, group);
+  }
+}
+
+// ---- the step ----------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::OnPhysicsStep(float dt) {
+  ++step_;
+  Flush();
+  PushPoses();
+  ApplyMoves(dt);
+  impl_->world.stepSimulation(dt, 0, dt);  // exactly one tick of dt
+  WriteBack();
+  FindEvents();
+  DispatchEvents();
+}
+
+void PhysicsWorld::SyncTransforms() {
+  Flush();
+  PushPoses();
+}
+
+void PhysicsWorld::PushPoses() {
+  RefreshFilters(false);  // objects that changed layer
+  for (RigidBody* b : bodies_) {
+    const std::uint64_t v = b->GetTransform().Version();
+    if (v == b->syncedVersion_) continue;
+    b->PushPoseToBullet(!b->isKinematic_);  // game code moved a dynamic body: teleport
+    b->syncedVersion_ = v;
+  }
+  for (Collider* c : colliders_) {
+    if (c->placement_ != Collider::Placement::Alone) continue;
+    const std::uint64_t v = c->GetTransform().Version();
+    if (v == c->syncedVersion_) continue;
+    c->alone_->setWorldTransform(ColliderPose(*c));
+    c->alone_->setInterpolationWorldTransform(c->alone_->getWorldTransform());
+    impl_->world.updateSingleAabb(c->alone_);
+    c->syncedVersion_ = v;
+  }
+}
+
+void PhysicsWorld::ApplyMoves(float dt) {
+  for (RigidBody* b : bodies_) {
+    if (!b->movePosition_ && !b->moveRotation_) continue;
+    btRigidBody& body = *b->body_;
+    btTransform pose = body.getWorldTransform();
+    if (b->isKinematic_ && b->motion_ != nullptr) b->motion_->getWorldTransform(pose);  // this step's target
+    if (b->moveRotation_) pose.setRotation(ToBullet(*b->moveRotation_));
+    if (b->isKinematic_) {
+      if (b->movePosition_) pose.setOrigin(ToBullet(*b->movePosition_));
+      if (b->motion_ != nullptr) b->motion_->setWorldTransform(pose);
+    } else {
+      if (b->moveRotation_) {
+        body.setWorldTransform(pose);  // turning is set, not integrated: it works with frozen rotation too
+        body.setInterpolationWorldTransform(pose);
+      }
+      if (b->movePosition_) {
+        // Carried to the target during this step on top of its own motion; WriteBack takes the carry away again.
+        b->moveVelocity_ = (*b->movePosition_ - FromBullet(pose.getOrigin())) / dt;
+        const float carry = glm::length(b->moveVelocity_);
+        b->moveBaseSpeed_ = carry > 0 ? glm::dot(FromBullet(body.getLinearVelocity()), b->moveVelocity_ / carry) : 0;
+        body.setLinearVelocity(body.getLinearVelocity() + ToBullet(b->moveVelocity_));
+      }
+      body.activate(true);
+    }
+    b->moved_ = true;
+    b->movePosition_.reset();
+    b->moveRotation_.reset();
+  }
+}
+
+void PhysicsWorld::WriteBack() {
+  for (RigidBody* b : writeOrder_) {
+    if (!b->inBullet_) continue;
+    btRigidBody& body = *b->body_;
+    if (b->isKinematic_ ? !b->moved_ : !body.isActive() && !b->moved_) continue;
+    const btTransform& t = body.getWorldTransform();
+    b->GetTransform().SetPositionAndRotation(FromBullet(t.getOrigin()), FromBullet(t.getRotation()));
+    b->syncedVersion_ = b->GetTransform().Version();
+    b->moved_ = false;
+    const float carry = glm::length(b->moveVelocity_);
+    if (carry > 0) {
+      // Remove the part of the carry that survived the step (a wall may have eaten it), never more.
+      const Vec3 along = b->moveVelocity_ / carry;
+      const Vec3 v = FromBullet(body.getLinearVelocity());
+      const float removed = std::clamp(glm::dot(v, along) - b->moveBaseSpeed_, 0.0f, carry);
+      body.setLinearVelocity(ToBullet(v - along * removed));
+      b->moveVelocity_ = Vec3(0);
+    }
+  }
+}
+
+// ---- events --------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::ForgetPairsOf(const Collider& c) {
+  const std::uint64_t s = c.Serial();
+  std::erase_if(touching_, [s](const auto& entry) { return entry.first.a == s || entry.first.b == s; });
+}
+
+void PhysicsWorld::FindEvents() {
+  auto& events = impl_->events;
+  events.clear();
+  btDispatcher& dispatcher = impl_->dispatcher;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    Collider* c0 = ColliderOf(m->getBody0(), m->getContactPoint(0).m_index0);
+    Collider* c1 = ColliderOf(m->getBody1(), m->getContactPoint(0).m_index1);
+    if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+    const bool swap = c1->Serial() < c0->Serial();
+    const PairKey key{swap ? c1->Serial() : c0->Serial(), swap ? c0->Serial() : c1->Serial()};
+    PairState& state = touching_[key];
+    state.lastSeen = step_;
+    if (state.touching) continue;  // touching stays while any point remains (no flicker, through sleep)
+    bool penetrating = false;
+    for (int k = 0; k < n && !penetrating; ++k) penetrating = m->getContactPoint(k).getDistance() <= 0;
+    if (!penetrating) continue;  // hovering, or a swept-collision prediction
+    state.touching = true;
+
+    const bool trigger = c0->isTrigger_ || c1->isTrigger_;
+    const RigidBody* b0 = c0->attachedBody_;
+    const RigidBody* b1 = c1->attachedBody_;
+    const bool eligible = trigger ? (b0 != nullptr || b1 != nullptr)
+                                  : ((b0 != nullptr && !b0->isKinematic_) || (b1 != nullptr && !b1->isKinematic_));
+    if (!eligible) continue;
+    Impl::Event e;
+    e.trigger = trigger;
+    Collider* first = swap ? c1 : c0;
+    Collider* second = swap ? c0 : c1;
+    e.first = first->Id();
+    e.second = second->Id();
+    e.firstSerial = first->Serial();
+    e.secondSerial = second->Serial();
+    if (!trigger) {
+      for (int k = 0; k < n; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        if (p.getDistance() > 0) continue;
+        Impl::RawPoint r;
+        const Vec3 onA = FromBullet(p.getPositionWorldOnA()), onB = FromBullet(p.getPositionWorldOnB());
+        const Vec3 normalBtoA = FromBullet(p.m_normalWorldOnB);
+        r.onFirst = swap ? onB : onA;
+        r.onSecond = swap ? onA : onB;
+        r.normal = swap ? -normalBtoA : normalBtoA;
+        r.distance = p.getDistance();
+        e.points.push_back(r);
+      }
+    }
+    events.push_back(std::move(e));
+  }
+  std::erase_if(touching_, [this](const auto& entry) { return entry.second.lastSeen != step_; });
+  std::sort(events.begin(), events.end(), [](const Impl::Event& a, const Impl::Event& b) {
+    return a.firstSerial != b.firstSerial ? a.firstSerial < b.firstSerial : a.secondSerial < b.secondSerial;
+  });
+}
+
+void PhysicsWorld::DispatchEvents() {
+  if (impl_->events.empty()) return;
+  // Handlers may change anything; work from plain ids and skip what left the world meanwhile.
+  std::vector<Impl::Event> events;
+  events.swap(impl_->events);
+  World& world = GetWorld();
+  dispatching_ = true;
+  std::vector<ObjectId> receivers;
+  for (const Impl::Event& e : events) {
+    for (int side = 0; side < 2; ++side) {
+      auto* self = dynamic_cast<Collider*>(ResolveObject(side == 0 ? e.first : e.second));
+      auto* other = dynamic_cast<Collider*>(ResolveObject(side == 0 ? e.second : e.first));
+      if (self == nullptr || other == nullptr || !self->InWorld() || !other->InWorld()) break;
+      const std::uint32_t hook = e.trigger ? kHookTrigger : kHookContact;
+      receivers.clear();
+      auto collect = [&](const SceneObject& o) {
+        for (const auto& c : o.Components()) {
+          if (c->HookMask() & hook) receivers.push_back(c->Id());
+        }
+      };
+      collect(self->Object());
+      if (RigidBody* body = self->attachedBody_; body != nullptr && &body->Object() != &self->Object()) {
+        collect(body->Object());
+      }
+      if (receivers.empty()) continue;
+      RigidBody* otherBody = other->attachedBody_;
+      ContactEvent contact;
+      TriggerEvent triggerEvent;
+      if (e.trigger) {
+        triggerEvent = {self, other, otherBody, &other->Object()};
+      } else {
+        contact.collider = self;
+        contact.otherCollider = other;
+        contact.otherBody = otherBody;
+        contact.otherObject = otherBody != nullptr ? &otherBody->Object() : &other->Object();
+        contact.points.reserve(e.points.size());
+        for (const Impl::RawPoint& p : e.points) {
+          contact.points.push_back(side == 0 ? ContactPoint{p.onSecond, p.normal, p.distance}
+                                             : ContactPoint{p.onFirst, -p.normal, p.distance});
+        }
+      }
+      for (ObjectId id : receivers) {
+        auto* c = static_cast<Component*>(ResolveObject(id));
+        if (c == nullptr || !c->IsCreated() || !c->Object().ActiveInHierarchy()) continue;
+        if (e.trigger) {
+          world.Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(triggerEvent); });
+        } else {
+          world.Guard(c, "OnContact", [&] { c->OnContact(contact); });
+        }
+      }
+    }
+  }
+  dispatching_ = false;
+}
+
+// ---- gravity and queries ---------------------------------------------------------------------------------------
+
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+  if (!IsFinite(gravity)) {
+    LogError("PhysicsWorld: gravity is not a finite number; ignored");
+    return;
+  }
+  gravity_ = gravity;
+  impl_->world.setGravity(ToBullet(gravity));
+  // Bullet updates awake bodies only; set every body's own, kinematic ones too so they carry it when they turn.
+  for (RigidBody* b : bodies_) {
+    if (b->useGravity_) b->body_->setGravity(ToBullet(gravity));
+    if (!b->isKinematic_) b->body_->activate(true);
+  }
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {
+  std::vector<Collider*> out;
+  if (!IsFinite(center) || !std::isfinite(radius) || radius < 0) {
+    LogWarning("OverlapSphere: centre and radius must be finite and the radius not negative; nothing found");
+    return out;
+  }
+  Flush();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
+
+  struct Callback final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    LayerMask mask;
+    std::vector<Collider*>* out = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+      if (cp.getDistance() > 0) return 0;  // hulls report near misses
+      const bool probeFirst = w0->getCollisionObject() == probe;
+      Collider* c = ColliderOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(), probeFirst ? i1 : i0);
+      if (c != nullptr && mask.Contains(c->Object().Layer())) out->push_back(c);
+      return 0;
+    }
+  } callback;
+  callback.probe = &probe;
+  callback.mask = mask;
+  callback.out = &out;
+  callback.m_collisionFilterGroup = -1;
+  callback.m_collisionFilterMask = -1;
+  impl_->world.contactTest(&probe, callback);
+  std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->Serial() < b->Serial(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                           RaycastHit* hit) {
+  if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
+    LogWarning("Raycast: origin, direction and distance must be numbers; nothing hit");
+    return false;
+  }
+  const float length = glm::length(direction);
+  if (length < 1e-6f || !(maxDistance > 0)) return false;
+  const float reach = std::min(maxDistance, kMaxRayDistance);
+  Flush();
+  const Vec3 dir = direction / length;
+  const btVector3 from = ToBullet(origin), to = ToBullet(origin + dir * reach);
+
+  struct Callback final : btCollisionWorld::RayResultCallback {
+    LayerMask mask;
+    Collider* best = nullptr;
+    btVector3 normal{0, 1, 0};
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      const int index = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+      Collider* c = ColliderOf(r.m_collisionObject, index);
+      if (c == nullptr || !mask.Contains(c->Object().Layer()) || r.m_hitFraction >= m_closestHitFraction) {
+        return m_closestHitFraction;
+      }
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      best = c;
+      normal = normalInWorld ? r.m_hitNormalLocal
+                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return r.m_hitFraction;
+    }
+  } callback;
+  callback.mask = mask;
+  callback.m_collisionFilterGroup = -1;
+  callback.m_collisionFilterMask = -1;
+  impl_->world.rayTest(from, to, callback);
+  if (callback.best == nullptr) return false;
+  if (hit != nullptr) {
+    hit->collider = callback.best;
+    hit->body = callback.best->AttachedRigidBody();
+    hit->distance = callback.m_closestHitFraction * reach;
+    hit->point = origin + dir * hit->distance;
+    hit->normal = SafeNormalize(FromBullet(callback.normal));
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+// The physics world of a World: one Bullet world behind the engine's own types. Created on first use by the
+// first body or collider (`world.System<PhysicsWorld>()`).
+//
+// Each physics step (OnPhysicsStep): pending joins and shape rebuilds, move-position requests, static and
+// kinematic poses pushed from the scene (a dynamic body whose transform game code changed is teleported), exactly
+// one Bullet tick of `dt`, dynamic poses written back to the scene, then contact and trigger events.
+//
+// Events: a pair of colliders "begins to touch" when some contact point has a distance <= 0, and stays touching
+// while the pair has any contact point (so a resting or sleeping body reports once, and a body hovering just above
+// reports nothing). A contact needs a dynamic body on at least one side; a trigger entry needs a body (kinematic or
+// dynamic) on at least one side. Events are sorted by the colliders' Serial() and delivered after the step, to the
+// components that override the hook on the collider's object and, when the collider belongs to a parent's body, on
+// the body's object too; disabled components receive them, but only after their OnCreate ran. Handlers may change
+// the world (deactivate objects, switch bodies kinematic): an event whose collider left the world earlier in the
+// same dispatch is skipped.
+//
+// Queries see the poses of the last step (transforms moved since are picked up by the next step, or at once by
+// SyncTransforms()).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/layer_mask.h"
+#include "engine/core/math.h"
+#include "engine/physics/collision_matrix.h"
+#include "engine/physics/raycast_hit.h"
+
+class btCollisionObject;
+class btCollisionShape;
+class btConvexHullShape;
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Collider;
+class Joint;
+class RigidBody;
+
+class PhysicsWorld final : public EngineSystem {
+ public:
+  static constexpr float kDefaultGravity = -9.81f;  ///< m/s², along y
+
+  explicit PhysicsWorld(World& world);
+  ~PhysicsWorld() override;
+
+  void OnPhysicsStep(float dt) override;
+
+  /// One vector for every body, including bodies already in the world and sleeping ones (they wake up).
+  void SetGravity(const Vec3& gravity);
+  [[nodiscard]] Vec3 Gravity() const { return gravity_; }
+
+  /// Read from content/physics.json when the world is created; tests may change it. Takes effect at once.
+  [[nodiscard]] const CollisionMatrix& Matrix() const { return matrix_; }
+  void SetLayerCollision(int layerA, int layerB, bool collide);
+
+  /// Colliders touching the sphere (triggers included) whose object's layer is in `mask`, each once, ordered by
+  /// the collider's Serial().
+  [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
+                                                     LayerMask mask = LayerMask::All());
+  /// The closest collider whose layer is in `mask` along the ray, within `maxDistance` m. A ray that starts
+  /// inside a collider does not hit that collider. Triggers are hit. `hit` may be null.
+  [[nodiscard]] bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                             LayerMask mask = LayerMask::All(), RaycastHit* hit = nullptr);
+
+  /// Applies pending joins and pushes every moved static or kinematic pose now (queries see them at once).
+  void SyncTransforms();
+
+  /// Pairs currently touching (for tests and the trace).
+  [[nodiscard]] std::size_t TouchingPairCount() const { return touching_.size(); }
+  [[nodiscard]] std::size_t BodyCount() const { return bodies_.size(); }
+
+  // ---- used by RigidBody, the colliders and the joints (the physics bridge) ----------------------------------
+  [[nodiscard]] btDiscreteDynamicsWorld& Bullet() const;
+  void AddBody(RigidBody& body);
+  void RemoveBody(RigidBody& body);
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  void AddJoint(Joint& joint);
+  void RemoveJoint(Joint& joint);
+  /// The body's shape, mass or filters changed: rebuilt before the next step or query.
+  void MarkBodyDirty(RigidBody& body);
+  /// The collider's shape, placement (trigger, owner) or material changed.
+  void MarkColliderDirty(Collider& collider);
+  void MarkJointsDirty() { jointsDirty_ = true; }
+  /// Removes the joints that hold `body` from Bullet (before it leaves the world or changes kind).
+  void DetachJoints(RigidBody& body);
+  /// One shared hull per identical point list (the hexagonal tiles share one).
+  [[nodiscard]] std::shared_ptr<btConvexHullShape> SharedHull(const std::vector<Vec3>& points, float margin);
+  /// Group and mask bits for a set of layers.
+  [[nodiscard]] std::uint32_t MaskOfLayers(std::uint32_t layerBits) const;
+  /// The collider of a Bullet object (and a compound child index, or -1).
+  [[nodiscard]] static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+
+ private:
+  struct Impl;
+  struct PairKey {
+    std::uint64_t a = 0, b = 0;  ///< collider serials, a < b
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+  };
+  struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const noexcept { return std::hash<std::uint64_t>()(k.a * 1000003u ^ k.b); }
+  };
+  struct PairState {
+    std::uint64_t lastSeen = 0;  ///< step number
+    bool touching = false;
+  };
+
+  void Flush();
+  void PlaceCollider(Collider& c);
+  void RebuildBody(RigidBody& b);
+  void RefreshJoints();
+  void RefreshFilters(bool all);
+  void Detach(Collider& c);
+  void ApplyMoves(float dt);
+  void PushPoses();
+  void WriteBack();
+  void FindEvents();
+  void DispatchEvents();
+  void ForgetPairsOf(const Collider& c);
+
+  std::unique_ptr<Impl> impl_;
+  Vec3 gravity_{0, kDefaultGravity, 0};
+  CollisionMatrix matrix_;
+  std::vector<RigidBody*> bodies_;        ///< in the world, by Serial
+  std::vector<RigidBody*> writeOrder_;    ///< bodies_, parents before children
+  std::vector<Collider*> colliders_;      ///< in the world, by Serial
+  std::vector<Joint*> joints_;            ///< by Serial
+  std::unordered_map<PairKey, PairState, PairKeyHash> touching_;
+  std::map<std::vector<float>, std::weak_ptr<btConvexHullShape>> hulls_;
+  std::uint64_t step_ = 0;
+  bool dirty_ = false;
+  bool jointsDirty_ = false;
+  bool writeOrderDirty_ = false;
+  bool filtersDirty_ = false;
+  bool dispatching_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+// A body moved by the physics world: mass, velocities, gravity flag, kinematic flag (switchable at run time; a
+// body turning dynamic keeps its velocity), move requests resolved in the next step, impulses at the centre.
+// Its shape is made of the enabled, solid colliders on its object and on descendants that have no body of their
+// own. Setting the object's transform from game code teleports the body at the next step (SetPosition and
+// SetRotation do it at once).
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+class btRigidBody;
+class btCompoundShape;
+class btMotionState;
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+class TypeRegistry;
+void RegisterPhysicsTypes(TypeRegistry& registry);
+
+class RigidBody final : public Component {
+ public:
+  static constexpr const char* kTypeName = "RigidBody";
+  RigidBody();
+  ~RigidBody() override;
+
+  // ---- settings ----------------------------------------------------------------------------------------------
+  [[nodiscard]] float Mass() const { return mass_; }
+  void SetMass(float kg);
+  [[nodiscard]] bool UseGravity() const { return useGravity_; }
+  void SetUseGravity(bool on);
+  [[nodiscard]] bool IsKinematic() const { return isKinematic_; }
+  /// Kinematic: moved by game code and animation, pushes dynamic bodies, feels nothing. Dynamic again: keeps the
+  /// velocity it moved with.
+  void SetKinematic(bool kinematic);
+  /// Rotation about each world axis frozen (the character root stays upright).
+  void SetFreezeRotation(bool x, bool y, bool z);
+  [[nodiscard]] bool FreezeRotationX() const { return freezeRotationX_; }
+  [[nodiscard]] bool FreezeRotationY() const { return freezeRotationY_; }
+  [[nodiscard]] bool FreezeRotationZ() const { return freezeRotationZ_; }
+  [[nodiscard]] float Drag() const { return drag_; }
+  void SetDrag(float perSecond);
+  [[nodiscard]] float AngularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float perSecond);
+  [[nodiscard]] bool ContinuousCollision() const { return continuousCollision_; }
+  /// Swept collision for small fast bodies (bombs), so they do not tunnel through thin tiles.
+  void SetContinuousCollision(bool on);
+
+  // ---- state -------------------------------------------------------------------------------------------------
+  [[nodiscard]] Vec3 Velocity() const;  ///< m/s
+  void SetVelocity(const Vec3& metresPerSecond);
+  [[nodiscard]] Vec3 AngularVelocity() const;  ///< rad/s
+  void SetAngularVelocity(const Vec3& radiansPerSecond);
+  /// An instantaneous change of momentum at the centre (N·s): the velocity changes by impulse / mass at once.
+  void AddImpulse(const Vec3& impulse);
+  /// A force at the centre for the next step (N).
+  void AddForce(const Vec3& force);
+  /// The body's pose (the scene transform's as of the last step, or as set since).
+  [[nodiscard]] Vec3 Position() const;
+  [[nodiscard]] Quat Rotation() const;
+  /// Teleports the body and its object, ignoring everything in between (spawns and resets).
+  void SetPosition(const Vec3& position);
+  void SetRotation(const Quat& rotation);
+  /// Moves the body to `position` during the next step: a kinematic body goes there; a dynamic body is carried
+  /// there on top of its own motion (so a walking body still falls) and collides on the way.
+  void MovePosition(const Vec3& position);
+  void MoveRotation(const Quat& rotation);
+  [[nodiscard]] bool IsSleeping() const;
+  void WakeUp();
+  /// In the physics world (its object active, not destroyed).
+  [[nodiscard]] bool InWorld() const { return physics_ != nullptr; }
+  /// The colliders that make its shape (solid, enabled), by Serial.
+  [[nodiscard]] const std::vector<Collider*>& ShapeColliders() const { return shapeColliders_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Collider;
+  friend void RegisterPhysicsTypes(TypeRegistry& registry);
+
+  void ApplySettings();   ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
+  void SwitchKind();      ///< re-adds the body after a kinematic switch
+  void PushPoseToBullet(bool teleport);
+
+  // Settings (content fields).
+  float mass_ = 1;                  ///< kg
+  bool useGravity_ = true;
+  bool isKinematic_ = false;
+  bool freezeRotationX_ = false;
+  bool freezeRotationY_ = false;
+  bool freezeRotationZ_ = false;
+  float drag_ = 0;                  ///< 1/s, linear velocity damping
+  float angularDrag_ = 0.05f;       ///< 1/s
+  bool continuousCollision_ = false;
+
+  // Bridge state.
+  PhysicsWorld* physics_ = nullptr;       ///< set while in the world
+  PhysicsWorld* owner_ = nullptr;         ///< the world that made body_
+  btRigidBody* body_ = nullptr;
+  btMotionState* motion_ = nullptr;       ///< attached while kinematic
+  btCompoundShape* compound_ = nullptr;   ///< owned; null when the shape is one collider's own
+  std::vector<Collider*> attached_;       ///< colliders whose nearest body this is, by Serial
+  std::vector<Collider*> shapeColliders_; ///< compound child i = shapeColliders_[i]
+  std::uint64_t syncedVersion_ = 0;       ///< transform version last pushed or written
+  std::uint32_t group_ = 0;               ///< broadphase group bits in use
+  std::optional<Vec3> movePosition_;
+  std::optional<Quat> moveRotation_;
+  Vec3 moveVelocity_{0};                  ///< m/s added for the current step's move
+  float moveBaseSpeed_ = 0;               ///< m/s of the body's own velocity along the move, before it
+  bool moved_ = false;                    ///< a move request ran this step: write the pose back
+  Vec3 pendingVelocity_{0};               ///< m/s, before the Bullet body exists
+  Vec3 pendingAngularVelocity_{0};
+  int depth_ = 0;                         ///< hierarchy depth, for writing parents before children
+  bool inBullet_ = false;
+  bool shapeDirty_ = true;
+};
+
+}  // namespace engine
