@@ -1,0 +1,30 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+float Canvas::ScaleFactor() const {
+  const Vec2 screen = GetWorld().ScreenSize();
+  const Vec2 ref = referenceResolution;
+  if (!(screen.x > 0 && screen.y > 0 && ref.x > 0 && ref.y > 0)) return 1;
+  const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
+  const float logWidth = std::log2(screen.x / ref.x);
+  const float logHeight = std::log2(screen.y / ref.y);
+  const float scale = std::exp2(logWidth + (logHeight - logWidth) * match);
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+}
+
+Vec2 Canvas::Size() const { return GetWorld().ScreenSize() / ScaleFactor(); }
+
+void Canvas::OnEnable() { UiSystem::Of(GetWorld()).AddCanvas(*this); }
+
+void Canvas::OnDisable() {
+  if (UiSystem* ui = GetWorld().FindSystem<UiSystem>()) ui->RemoveCanvas(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// The UI of one world: its canvases, draw order, hit testing, pointer dispatch to buttons and joysticks (frame-loop
+// step 1, right after the input system has applied this frame's events), the conversions between world, window
+// and canvas coordinates, and the observers the trace subscribes to.
+//
+// Draw order is the hierarchy: canvases by sortOrder (then by when they were enabled), and within a canvas parents
+// before children, children in order; later draws on top. A press goes to the topmost active, enabled Graphic with
+// raycastTarget (or joystick region) under it, and from there to the nearest Button or Joystick at or above it;
+// an element with neither above it swallows the press.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+#include "engine/core/object_id.h"
+#include "engine/input/pointer_event.h"
+#include "engine/ui/ui_observer.h"
+
+namespace engine {
+
+class Button;
+class Canvas;
+class Component;
+class Graphic;
+class InputSystem;
+class SceneObject;
+class TextLabel;
+
+class UiSystem final : public EngineSystem {
+ public:
+  explicit UiSystem(World& world);
+
+  [[nodiscard]] static UiSystem& Of(World& world);
+
+  // ---- canvases ------------------------------------------------------------------------------------------
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+  /// Enabled canvases in draw order.
+  [[nodiscard]] std::vector<Canvas*> Canvases() const;
+  /// The canvas drawn last (taps reach it first); its units are the ones conversions use. nullptr without one.
+  [[nodiscard]] Canvas* TopCanvas() const;
+
+  // ---- drawing and hit testing ---------------------------------------------------------------------------
+  /// Every graphic to draw, back to front: enabled, on an active object, with a RectTransform, under a canvas.
+  [[nodiscard]] std::vector<Graphic*> DrawList() const;
+  struct Hit {
+    SceneObject* object = nullptr;  ///< what the press stopped at
+    Component* handler = nullptr;   ///< the Button or Joystick that takes it, or nullptr (swallowed)
+  };
+  [[nodiscard]] Hit HitTest(Vec2 screenPixels) const;
+
+  // ---- conversions ----------------------------------------------------------------------------------------
+  /// A world point in window pixels through the live camera; none without a live camera or behind it.
+  [[nodiscard]] std::optional<Vec2> WorldToScreen(const Vec3& world) const;
+  [[nodiscard]] std::optional<Vec2> WorldToCanvas(const Vec3& world) const;
+  /// Through the top canvas (pixels stay pixels without one).
+  [[nodiscard]] Vec2 ScreenToCanvas(Vec2 screenPixels) const;
+  [[nodiscard]] Vec2 CanvasToScreen(Vec2 canvasPoint) const;
+
+  // ---- observers ----------------------------------------------------------------------------------------
+  void AddObserver(UiObserver* observer);
+  void RemoveObserver(UiObserver* observer);
+  void NotifyTextChanged(const TextLabel& label);
+  void NotifyButtonTapped(const Button& button, const std::string& path);
+  void NotifyButtonCall(const Button& button, const std::string& path, const std::string& call);
+
+  void OnInput() override;
+  void OnSceneUnloaded() override;
+
+ private:
+  struct Capture {
+    ObjectId handler;
+    bool joystick = false;
+  };
+  void Dispatch(const PointerEvent& e);
+  [[nodiscard]] Component* HandlerAt(Vec2 screenPixels) const { return HitTest(screenPixels).handler; }
+
+  InputSystem& input_;
+  std::vector<ObjectId> canvases_;  ///< in the order they were enabled
+  std::unordered_map<std::int64_t, Capture> captures_;
+  std::vector<UiObserver*> observers_;
+};
+
+}  // namespace engine
