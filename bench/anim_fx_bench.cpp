@@ -1,5 +1,5 @@
-// Cost of posing characters (the animator's step 7 work) and of simulating particles, measured on the engine's
-// own components without rendering. Prints the headline figures after Google Benchmark's output.
+// Cost of posing characters (the animator's step 7 work) and of simulating particles, measured on the
+// engine's own components without rendering. Prints the headline figures after Google Benchmark's output.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,8 +23,9 @@ using namespace engine;
 constexpr int kCharacters = 20;  ///< more than a match holds (player, enemies, training targets)
 constexpr int kParticles = 1000;
 // A skeleton like the game's primitive characters: parent index per bone (-1: child of the character root).
-constexpr const char* kBoneNames[] = {"hip",   "spine", "chest",  "head",   "arm_l", "forearm_l", "hand_l", "arm_r",
-                                      "forearm_r", "hand_r", "leg_l", "shin_l", "foot_l", "leg_r", "shin_r", "foot_r"};
+constexpr const char* kBoneNames[] = {"hip",    "spine", "chest",     "head",   "arm_l", "forearm_l",
+                                      "hand_l", "arm_r", "forearm_r", "hand_r", "leg_l", "shin_l",
+                                      "foot_l", "leg_r", "shin_r",    "foot_r"};
 constexpr int kBoneParents[] = {-1, 0, 1, 2, 2, 4, 5, 2, 7, 8, 0, 10, 11, 0, 13, 14};
 
 std::string ClipJson(float amplitude) {
@@ -33,7 +34,9 @@ std::string ClipJson(float amplitude) {
     if (!tracks.empty()) tracks += ",";
     tracks += std::string(R"({"bone": ")") + bone + R"(", "rotation": [[0, 0, 0, 0], [0.4, )" +
               std::to_string(amplitude) + R"(, 0, 5], [0.8, 0, 0, 0]])";
-    tracks += std::string(bone) == "hip" ? R"(, "position": [[0, 0, 1, 0], [0.4, 0, 1.05, 0], [0.8, 0, 1, 0]]})" : "}";
+    tracks += std::string(bone) == "hip"
+                  ? R"(, "position": [[0, 0, 1, 0], [0.4, 0, 1.05, 0], [0.8, 0, 1, 0]]})"
+                  : "}";
   }
   return R"({"loop": true, "tracks": [)" + tracks + "]}";
 }
@@ -44,7 +47,8 @@ std::shared_ptr<const AnimatorController> CharacterController() {
     const char* name;
     float amplitude;
   } clips[] = {{"BenchIdle", 3}, {"BenchRun", 30}, {"BenchThrow", -45}};
-  for (const auto& c : clips) content.AddAsset<AnimationClip>(c.name, AnimationClip::FromText(ClipJson(c.amplitude), c.name).Take());
+  for (const auto& c : clips)
+    content.AddAsset<AnimationClip>(c.name, AnimationClip::FromText(ClipJson(c.amplitude), c.name).Take());
   auto def = AnimatorController::FromText(R"({
     "parameters": [{"name": "Run", "type": "bool"}, {"name": "Throw", "type": "bool"}],
     "layers": [
@@ -54,7 +58,8 @@ std::shared_ptr<const AnimatorController> CharacterController() {
       {"weight": 1, "mask": ["spine"], "states": [{"name": "empty"}, {"name": "throw", "clip": "BenchThrow"}],
        "transitions": [{"from": "empty", "to": "throw", "when": [{"parameter": "Throw", "is": true}], "duration": 0.1},
                        {"from": "throw", "to": "empty", "when": [{"parameter": "Throw", "is": false}], "duration": 0.1}]}
-    ]})", "BenchCharacter", content);
+    ]})",
+                                          "BenchCharacter", content);
   return def.Take();
 }
 
@@ -137,7 +142,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n");
-  if (reporter.animatorUs >= 0) std::printf("figure anim_pose_per_character_us %.2f us\n", reporter.animatorUs);
-  if (reporter.particlesUs >= 0) std::printf("figure fx_simulate_1000_particles_us %.2f us\n", reporter.particlesUs);
+  if (reporter.animatorUs >= 0)
+    std::printf("figure anim_pose_per_character_us %.2f us\n", reporter.animatorUs);
+  if (reporter.particlesUs >= 0)
+    std::printf("figure fx_simulate_1000_particles_us %.2f us\n", reporter.particlesUs);
   return 0;
 }

@@ -27,7 +27,8 @@ std::size_t FindKey(const std::vector<float>& times, float t, float& blend) {
 /// Reads "[[t, x, y, z], ...]" into times and values; `what` names the list in messages.
 Status ReadKeys(const JsonDocument& doc, const Json& keys, const std::string& what, std::vector<float>& times,
                 std::vector<Vec3>& values) {
-  if (!keys.is_array()) return Error{doc.Where(keys) + ": " + what + " must be a list of [time, x, y, z] keys"};
+  if (!keys.is_array())
+    return Error{doc.Where(keys) + ": " + what + " must be a list of [time, x, y, z] keys"};
   float last = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Json& k = keys[i];
@@ -37,7 +38,8 @@ Status ReadKeys(const JsonDocument& doc, const Json& keys, const std::string& wh
     for (int j = 0; j < 4; ++j) {
       if (!ReadFiniteFloat(k[j], v[j])) return Error{where + " holds something that is not a finite number"};
     }
-    if (v[0] < 0 || v[0] > AnimationClip::kMaxLength) return Error{where + ": time outside 0.." + Cat(AnimationClip::kMaxLength) + " s"};
+    if (v[0] < 0 || v[0] > AnimationClip::kMaxLength)
+      return Error{where + ": time outside 0.." + Cat(AnimationClip::kMaxLength) + " s"};
     if (i > 0 && v[0] < last) return Error{where + ": times must not decrease"};
     last = v[0];
     times.push_back(v[0]);
@@ -73,7 +75,8 @@ bool AnimationClip::SamplePosition(const ClipTrack& track, float t, Vec3& out) c
   return true;
 }
 
-Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromDocument(const JsonDocument& doc, std::string name) {
+Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromDocument(const JsonDocument& doc,
+                                                                         std::string name) {
   const Json& root = doc.root;
   if (!root.is_object()) return Error{doc.Where(root) + ": a clip is an object with \"tracks\""};
   for (auto it = root.begin(); it != root.end(); ++it) {
@@ -95,7 +98,8 @@ Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromDocument(const J
   for (std::size_t i = 0; i < tracksJson->size(); ++i) {
     const Json& tj = (*tracksJson)[i];
     const std::string where = "tracks[" + std::to_string(i) + "]";
-    if (!tj.is_object() || !tj.contains("bone") || !tj["bone"].is_string() || tj["bone"].get<std::string>().empty()) {
+    if (!tj.is_object() || !tj.contains("bone") || !tj["bone"].is_string() ||
+        tj["bone"].get<std::string>().empty()) {
       return Error{doc.Where(tj) + ": " + where + " needs \"bone\": a bone name"};
     }
     ClipTrack track;
@@ -108,15 +112,18 @@ Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromDocument(const J
         Status s = ReadKeys(doc, it.value(), where + ".rotation", track.rotationTimes, euler);
         if (!s) return Error{s.ErrorMessage()};
         for (const Vec3& e : euler) track.rotations.push_back(EulerToQuat(e));
-        // Neighbouring keys in the same hemisphere: slerp then takes the short way without a check per sample.
+        // Neighbouring keys in the same hemisphere: slerp then takes the short way without a check per
+        // sample.
         for (std::size_t k = 1; k < track.rotations.size(); ++k) {
-          if (glm::dot(track.rotations[k - 1], track.rotations[k]) < 0) track.rotations[k] = -track.rotations[k];
+          if (glm::dot(track.rotations[k - 1], track.rotations[k]) < 0)
+            track.rotations[k] = -track.rotations[k];
         }
       } else if (key == "position") {
         Status s = ReadKeys(doc, it.value(), where + ".position", track.positionTimes, track.positions);
         if (!s) return Error{s.ErrorMessage()};
       } else {
-        return Error{doc.Where(it.value()) + ": unknown track field \"" + key + "\" (bone, rotation, position)"};
+        return Error{doc.Where(it.value()) + ": unknown track field \"" + key +
+                     "\" (bone, rotation, position)"};
       }
     }
     if (!track.rotationTimes.empty()) lastKey = std::max(lastKey, track.rotationTimes.back());
@@ -133,7 +140,8 @@ Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromDocument(const J
   return std::make_shared<const AnimationClip>(std::move(name), length, loop, std::move(tracks));
 }
 
-Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromText(std::string_view json, std::string name) {
+Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromText(std::string_view json,
+                                                                     std::string name) {
   Result<std::shared_ptr<const JsonDocument>> doc = ParseJsonDocument(json, "clip " + name);
   if (!doc) return Error{doc.ErrorMessage()};
   return FromDocument(*doc.Value(), std::move(name));

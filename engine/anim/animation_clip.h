@@ -1,7 +1,7 @@
 #pragma once
-// A keyframe clip: per bone, keys of the local rotation and (for the hip) the local position, sampled linearly
-// (rotations by shortest-path slerp). A content asset, shared by every animator that plays it; the file format is
-// in content/clips/README.md.
+// A keyframe clip: per bone, keys of the local rotation and (for the hip) the local position, sampled
+// linearly (rotations by shortest-path slerp). A content asset, shared by every animator that plays it; the
+// file format is in content/clips/README.md.
 
 #include <memory>
 #include <string>
@@ -35,9 +35,11 @@ class AnimationClip {
   /// Builds a clip from its JSON document; errors name the file, line and field.
   [[nodiscard]] static Result<std::shared_ptr<const AnimationClip>> FromDocument(const JsonDocument& doc,
                                                                                  std::string name);
-  [[nodiscard]] static Result<std::shared_ptr<const AnimationClip>> FromText(std::string_view json, std::string name);
+  [[nodiscard]] static Result<std::shared_ptr<const AnimationClip>> FromText(std::string_view json,
+                                                                             std::string name);
   /// content/clips/<name>.json (the asset loader).
-  [[nodiscard]] static Result<std::shared_ptr<const AnimationClip>> Load(Content& content, std::string_view name);
+  [[nodiscard]] static Result<std::shared_ptr<const AnimationClip>> Load(Content& content,
+                                                                         std::string_view name);
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] float Length() const { return length_; }  ///< s; 0 for a single pose

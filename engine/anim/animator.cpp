@@ -49,7 +49,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> definitio
 }
 
 bool Animator::EnsureRuntime() const {
-  const std::shared_ptr<const AnimatorController>& wanted = override_ != nullptr ? override_ : controller.asset;
+  const std::shared_ptr<const AnimatorController>& wanted =
+      override_ != nullptr ? override_ : controller.asset;
   if (wanted == def_) return def_ != nullptr;
   def_ = wanted;
   bound_ = false;
@@ -68,7 +69,8 @@ bool Animator::EnsureRuntime() const {
   return true;
 }
 
-// ---- parameters ---------------------------------------------------------------------------------------------
+// ---- parameters
+// ---------------------------------------------------------------------------------------------
 
 int Animator::ParameterIndex(std::string_view name, const char* action) const {
   if (!EnsureRuntime()) {
@@ -76,7 +78,8 @@ int Animator::ParameterIndex(std::string_view name, const char* action) const {
     return -1;
   }
   const int index = def_->FindParameter(name);
-  if (index < 0) LogWarning(Label(), ": no parameter \"", name, "\" in controller ", def_->Name(), " (", action, ")");
+  if (index < 0)
+    LogWarning(Label(), ": no parameter \"", name, "\" in controller ", def_->Name(), " (", action, ")");
   return index;
 }
 
@@ -117,7 +120,8 @@ bool Animator::IsTriggerSet(std::string_view parameter) const {
   return i >= 0 && parameters_[static_cast<std::size_t>(i)] != 0;
 }
 
-// ---- layers and states --------------------------------------------------------------------------------------
+// ---- layers and states
+// --------------------------------------------------------------------------------------
 
 int Animator::LayerCount() const { return EnsureRuntime() ? static_cast<int>(layers_.size()) : 0; }
 
@@ -191,7 +195,8 @@ bool Animator::IsInTransition(int layer) const {
   return layer >= 0 && layer < LayerCount() && layers_[static_cast<std::size_t>(layer)].fading;
 }
 
-// ---- evaluation ---------------------------------------------------------------------------------------------
+// ---- evaluation
+// ---------------------------------------------------------------------------------------------
 
 void Animator::StartFade(int layer, int state, float seconds) {
   LayerState& s = layers_[static_cast<std::size_t>(layer)];
@@ -203,7 +208,8 @@ void Animator::StartFade(int layer, int state, float seconds) {
   }
   if (s.fading) {
     // Interrupted: fade on from the pose the layer showed last, frozen.
-    if (layer < static_cast<int>(layerOut_.size())) snapshot_[static_cast<std::size_t>(layer)] = layerOut_[static_cast<std::size_t>(layer)];
+    if (layer < static_cast<int>(layerOut_.size()))
+      snapshot_[static_cast<std::size_t>(layer)] = layerOut_[static_cast<std::size_t>(layer)];
     s.fromSnapshot = true;
   } else {
     s.from = s.state;
@@ -236,14 +242,15 @@ void Animator::AdvanceLayer(int layer, float dt) {
       if (t.exitTime >= 0 && NormalizedTime(layer) < t.exitTime) continue;
       bool holds = true;
       for (const AnimatorCondition& c : t.conditions) {
-        const bool isTrigger = def_->Parameters()[static_cast<std::size_t>(c.parameter)].type ==
-                               AnimatorParameterType::Trigger;
+        const bool isTrigger =
+            def_->Parameters()[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger;
         const bool value = parameters_[static_cast<std::size_t>(c.parameter)] != 0;
         holds = holds && (isTrigger ? value : value == c.value);
       }
       if (!holds) continue;
       for (const AnimatorCondition& c : t.conditions) {
-        if (def_->Parameters()[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger) {
+        if (def_->Parameters()[static_cast<std::size_t>(c.parameter)].type ==
+            AnimatorParameterType::Trigger) {
           parameters_[static_cast<std::size_t>(c.parameter)] = 0;  // a trigger fires one transition
         }
       }
@@ -288,7 +295,8 @@ void Animator::Bind() {
     for (const AnimatorStateDef& state : layer.states) {
       std::vector<int>& tracks = states.emplace_back();
       if (state.clip == nullptr) continue;
-      for (const ClipTrack& track : state.clip->Tracks()) tracks.push_back(boneIndex(track.bone, state.clip->Name()));
+      for (const ClipTrack& track : state.clip->Tracks())
+        tracks.push_back(boneIndex(track.bone, state.clip->Name()));
     }
   }
   for (const AnimatorLayerDef& layer : def_->Layers()) {
@@ -315,11 +323,13 @@ void Animator::Bind() {
 
 void Animator::SampleState(int layer, int state, float time, std::vector<BonePose>& out) const {
   for (BonePose& p : out) p.hasRotation = p.hasPosition = false;
-  const AnimatorStateDef& def = def_->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+  const AnimatorStateDef& def =
+      def_->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
   if (def.clip == nullptr) return;
   const AnimationClip& clip = *def.clip;
   const float t = clip.ClipTime(time);
-  const std::vector<int>& tracks = stateTracks_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(state)];
+  const std::vector<int>& tracks =
+      stateTracks_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(state)];
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (tracks[i] < 0) continue;
     BonePose& p = out[static_cast<std::size_t>(tracks[i])];

@@ -1,9 +1,10 @@
 #pragma once
-// The animation controller of a character: runs the state machines of its definition (an AnimatorController asset)
-// from bool parameters and triggers, crossfades between states, and each frame (step 7) samples the clips and poses
-// the bones, which are found by name below the animator's object. Layer 0 poses the whole body; each later layer
-// overrides the bones of its mask by its weight. A disabled animator poses nothing, so physics keeps the bones
-// (the ragdoll). Names that the definition lacks are logged as warnings naming the object and the name.
+// The animation controller of a character: runs the state machines of its definition (an AnimatorController
+// asset) from bool parameters and triggers, crossfades between states, and each frame (step 7) samples the
+// clips and poses the bones, which are found by name below the animator's object. Layer 0 poses the whole
+// body; each later layer overrides the bones of its mask by its weight. A disabled animator poses nothing, so
+// physics keeps the bones (the ragdoll). Names that the definition lacks are logged as warnings naming the
+// object and the name.
 
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,8 @@ class Animator : public Component {
   void SetController(std::shared_ptr<const AnimatorController> definition);
   /// Finds the bones again (after the skeleton below changed); rest poses of bones already bound are kept.
   void Rebind();
-  /// Advances the state machines by `dt` seconds and poses the bones (the animation system calls it in step 7).
+  /// Advances the state machines by `dt` seconds and poses the bones (the animation system calls it in step
+  /// 7).
   void Evaluate(float dt);
 
   void OnEnable() override;
@@ -83,7 +85,7 @@ class Animator : public Component {
     float time = 0;  ///< s played in `state`, speeds applied
     bool fading = false;
     int from = 0;
-    float fromTime = 0;  ///< s
+    float fromTime = 0;         ///< s
     bool fromSnapshot = false;  ///< fading from a frozen pose (an interrupted fade)
     float fade = 0;             ///< s into the fade
     float fadeDuration = 0;     ///< s
@@ -111,8 +113,8 @@ class Animator : public Component {
   std::vector<Bone> bones_;
   std::vector<std::vector<std::vector<int>>> stateTracks_;  ///< [layer][state][track] -> bone or -1
   std::vector<std::vector<char>> layerMask_;                ///< [layer][bone]
-  std::vector<std::vector<BonePose>> layerOut_;             ///< [layer][bone] last result, for interrupted fades
-  std::vector<std::vector<BonePose>> snapshot_;             ///< [layer][bone]
+  std::vector<std::vector<BonePose>> layerOut_;  ///< [layer][bone] last result, for interrupted fades
+  std::vector<std::vector<BonePose>> snapshot_;  ///< [layer][bone]
   std::vector<BonePose> pose_, sampleFrom_, sampleTo_;
 };
 

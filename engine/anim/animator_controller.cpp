@@ -23,8 +23,8 @@ Status CheckKeys(const JsonDocument& doc, const Json& object, std::initializer_l
   return {};
 }
 
-Status ReadNumber(const JsonDocument& doc, const Json& object, const char* key, float lo, float hi, float& out,
-                  const std::string& what) {
+Status ReadNumber(const JsonDocument& doc, const Json& object, const char* key, float lo, float hi,
+                  float& out, const std::string& what) {
   if (!object.contains(key)) return {};
   const Json& v = object[key];
   if (!ReadFiniteFloat(v, out) || out < lo || out > hi) {
@@ -33,14 +33,17 @@ Status ReadNumber(const JsonDocument& doc, const Json& object, const char* key, 
   return {};
 }
 
-Status ReadBool(const JsonDocument& doc, const Json& object, const char* key, bool& out, const std::string& what) {
+Status ReadBool(const JsonDocument& doc, const Json& object, const char* key, bool& out,
+                const std::string& what) {
   if (!object.contains(key)) return {};
-  if (!object[key].is_boolean()) return Error{doc.Where(object[key]) + ": " + what + "." + key + " must be true or false"};
+  if (!object[key].is_boolean())
+    return Error{doc.Where(object[key]) + ": " + what + "." + key + " must be true or false"};
   out = object[key].get<bool>();
   return {};
 }
 
-Status ReadName(const JsonDocument& doc, const Json& object, const char* key, std::string& out, const std::string& what) {
+Status ReadName(const JsonDocument& doc, const Json& object, const char* key, std::string& out,
+                const std::string& what) {
   if (!object.contains(key) || !object[key].is_string() || object[key].get<std::string>().empty()) {
     return Error{doc.Where(object) + ": " + what + " needs \"" + key + "\": a name"};
   }
@@ -69,7 +72,8 @@ Status ReadParameters(const JsonDocument& doc, const Json& root, std::vector<Ani
     }
     if (Status s = ReadBool(doc, p, "default", def.defaultValue, what); !s) return s;
     for (const AnimatorParameterDef& other : out) {
-      if (other.name == def.name) return Error{doc.Where(p) + ": parameter \"" + def.name + "\" defined twice"};
+      if (other.name == def.name)
+        return Error{doc.Where(p) + ": parameter \"" + def.name + "\" defined twice"};
     }
     out.push_back(std::move(def));
   }
@@ -96,10 +100,13 @@ Status ReadStates(const JsonDocument& doc, const Json& lj, const std::string& wh
     if (Status s = CheckKeys(doc, sj, {"name", "clip", "speed"}, sw); !s) return s;
     AnimatorStateDef state;
     if (Status s = ReadName(doc, sj, "name", state.name, sw); !s) return s;
-    if (FindStateIn(layer, state.name) >= 0) return Error{doc.Where(sj) + ": state \"" + state.name + "\" defined twice"};
+    if (FindStateIn(layer, state.name) >= 0)
+      return Error{doc.Where(sj) + ": state \"" + state.name + "\" defined twice"};
     if (sj.contains("clip") && !sj["clip"].is_null()) {
-      if (!sj["clip"].is_string()) return Error{doc.Where(sj["clip"]) + ": " + sw + ".clip must be a clip name"};
-      Result<std::shared_ptr<const AnimationClip>> clip = content.FindAsset<AnimationClip>(sj["clip"].get<std::string>());
+      if (!sj["clip"].is_string())
+        return Error{doc.Where(sj["clip"]) + ": " + sw + ".clip must be a clip name"};
+      Result<std::shared_ptr<const AnimationClip>> clip =
+          content.FindAsset<AnimationClip>(sj["clip"].get<std::string>());
       if (!clip) return Error{doc.Where(sj["clip"]) + ": " + sw + ": " + clip.ErrorMessage()};
       state.clip = clip.Take();
     }
@@ -126,16 +133,19 @@ Status ReadTransitions(const JsonDocument& doc, const Json& lj, const std::strin
     const Json& tj = list[i];
     const std::string tw = what + ".transitions[" + std::to_string(i) + "]";
     if (!tj.is_object()) return Error{doc.Where(tj) + ": " + tw + " must be an object"};
-    if (Status s = CheckKeys(doc, tj, {"from", "to", "when", "duration", "exitTime", "canRestart"}, tw); !s) return s;
+    if (Status s = CheckKeys(doc, tj, {"from", "to", "when", "duration", "exitTime", "canRestart"}, tw); !s)
+      return s;
     AnimatorTransitionDef t;
     std::string from, to;
     if (Status s = ReadName(doc, tj, "from", from, tw); !s) return s;
     if (Status s = ReadName(doc, tj, "to", to, tw); !s) return s;
     t.from = from == "*" ? AnimatorTransitionDef::kAnyState : FindStateIn(layer, from);
-    if (from != "*" && t.from < 0) return Error{doc.Where(tj["from"]) + ": " + tw + ": no state \"" + from + "\" in the layer"};
+    if (from != "*" && t.from < 0)
+      return Error{doc.Where(tj["from"]) + ": " + tw + ": no state \"" + from + "\" in the layer"};
     t.to = FindStateIn(layer, to);
     if (t.to < 0) return Error{doc.Where(tj["to"]) + ": " + tw + ": no state \"" + to + "\" in the layer"};
-    if (Status s = ReadNumber(doc, tj, "duration", 0, AnimatorController::kMaxDuration, t.duration, tw); !s) return s;
+    if (Status s = ReadNumber(doc, tj, "duration", 0, AnimatorController::kMaxDuration, t.duration, tw); !s)
+      return s;
     if (Status s = ReadNumber(doc, tj, "exitTime", 0, 1000, t.exitTime, tw); !s) return s;
     if (Status s = ReadBool(doc, tj, "canRestart", t.canRestart, tw); !s) return s;
     if (tj.contains("when")) {
@@ -152,9 +162,11 @@ Status ReadTransitions(const JsonDocument& doc, const Json& lj, const std::strin
           if (parameters[p].name == name) c.parameter = static_cast<int>(p);
         }
         if (c.parameter < 0) return Error{doc.Where(cj) + ": " + tw + ": no parameter \"" + name + "\""};
-        const bool isTrigger = parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger;
+        const bool isTrigger =
+            parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger;
         if (cj.contains("is")) {
-          if (isTrigger) return Error{doc.Where(cj) + ": " + tw + ": trigger \"" + name + "\" takes no \"is\""};
+          if (isTrigger)
+            return Error{doc.Where(cj) + ": " + tw + ": trigger \"" + name + "\" takes no \"is\""};
           if (Status s = ReadBool(doc, cj, "is", c.value, tw + ".when"); !s) return s;
         } else if (!isTrigger) {
           return Error{doc.Where(cj) + ": " + tw + ": bool \"" + name + "\" needs \"is\": true or false"};
@@ -193,28 +205,33 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromDocume
                                                                                    Content& content) {
   const Json& root = doc.root;
   if (!root.is_object()) return Error{doc.Where(root) + ": an animator is an object with \"layers\""};
-  if (Status s = CheckKeys(doc, root, {"parameters", "layers"}, "the animator"); !s) return Error{s.ErrorMessage()};
+  if (Status s = CheckKeys(doc, root, {"parameters", "layers"}, "the animator"); !s)
+    return Error{s.ErrorMessage()};
   std::vector<AnimatorParameterDef> parameters;
   if (Status s = ReadParameters(doc, root, parameters); !s) return Error{s.ErrorMessage()};
   const Json* layersJson = root.contains("layers") ? &root["layers"] : nullptr;
   if (layersJson == nullptr || !layersJson->is_array() || layersJson->empty() ||
       layersJson->size() > static_cast<std::size_t>(kMaxLayers)) {
-    return Error{doc.Where(root) + ": an animator needs \"layers\": a list of 1.." + Cat(kMaxLayers) + " layers"};
+    return Error{doc.Where(root) + ": an animator needs \"layers\": a list of 1.." + Cat(kMaxLayers) +
+                 " layers"};
   }
   std::vector<AnimatorLayerDef> layers;
   for (std::size_t i = 0; i < layersJson->size(); ++i) {
     const Json& lj = (*layersJson)[i];
     const std::string what = "layers[" + std::to_string(i) + "]";
     if (!lj.is_object()) return Error{doc.Where(lj) + ": " + what + " must be an object"};
-    if (Status s = CheckKeys(doc, lj, {"name", "weight", "mask", "default", "states", "transitions"}, what); !s) {
+    if (Status s = CheckKeys(doc, lj, {"name", "weight", "mask", "default", "states", "transitions"}, what);
+        !s) {
       return Error{s.ErrorMessage()};
     }
     AnimatorLayerDef layer;
     layer.name = lj.contains("name") && lj["name"].is_string() ? lj["name"].get<std::string>() : what;
-    if (Status s = ReadNumber(doc, lj, "weight", 0, 1, layer.weight, what); !s) return Error{s.ErrorMessage()};
+    if (Status s = ReadNumber(doc, lj, "weight", 0, 1, layer.weight, what); !s)
+      return Error{s.ErrorMessage()};
     if (lj.contains("mask")) {
       const Json& mask = lj["mask"];
-      if (!mask.is_array()) return Error{doc.Where(mask) + ": " + what + ".mask must be a list of bone names"};
+      if (!mask.is_array())
+        return Error{doc.Where(mask) + ": " + what + ".mask must be a list of bone names"};
       for (const Json& m : mask) {
         if (!m.is_string() || m.get<std::string>().empty()) {
           return Error{doc.Where(m) + ": " + what + ".mask must be a list of bone names"};
@@ -226,17 +243,20 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromDocume
     if (Status s = ReadTransitions(doc, lj, what, parameters, layer); !s) return Error{s.ErrorMessage()};
     layers.push_back(std::move(layer));
   }
-  return std::make_shared<const AnimatorController>(std::move(name), std::move(parameters), std::move(layers));
+  return std::make_shared<const AnimatorController>(std::move(name), std::move(parameters),
+                                                    std::move(layers));
 }
 
-Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromText(std::string_view json, std::string name,
+Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromText(std::string_view json,
+                                                                               std::string name,
                                                                                Content& content) {
   Result<std::shared_ptr<const JsonDocument>> doc = ParseJsonDocument(json, "animator " + name);
   if (!doc) return Error{doc.ErrorMessage()};
   return FromDocument(*doc.Value(), std::move(name), content);
 }
 
-Result<std::shared_ptr<const AnimatorController>> AnimatorController::Load(Content& content, std::string_view name) {
+Result<std::shared_ptr<const AnimatorController>> AnimatorController::Load(Content& content,
+                                                                           std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
       name.find("..") != std::string_view::npos) {
     return Error{"animator name \"" + std::string(name) + "\" is not a plain name"};

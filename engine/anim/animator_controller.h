@@ -1,8 +1,8 @@
 #pragma once
-// An animator definition: parameters (bools and triggers), layers (layer 0 the whole body, later layers override
-// the bones of their mask by their weight), each with states that play a clip and transitions between states
-// driven by the parameters. A content asset shared by every Animator that names it; the file format is in
-// content/clips/README.md.
+// An animator definition: parameters (bools and triggers), layers (layer 0 the whole body, later layers
+// override the bones of their mask by their weight), each with states that play a clip and transitions
+// between states driven by the parameters. A content asset shared by every Animator that names it; the file
+// format is in content/clips/README.md.
 
 #include <memory>
 #include <string>
@@ -36,15 +36,15 @@ struct AnimatorTransitionDef {
   int from = kAnyState;  ///< state index in the layer, or kAnyState
   int to = 0;
   std::vector<AnimatorCondition> conditions;  ///< all must hold
-  float duration = 0.1f;  ///< s of crossfade
-  float exitTime = -1;    ///< normalised time of `from` after which it may fire; negative: any time
+  float duration = 0.1f;                      ///< s of crossfade
+  float exitTime = -1;      ///< normalised time of `from` after which it may fire; negative: any time
   bool canRestart = false;  ///< an any-state transition may restart its own target state
 };
 
 struct AnimatorStateDef {
   std::string name;
   std::shared_ptr<const AnimationClip> clip;  ///< none: the state adds nothing to the pose
-  float speed = 1.0f;  ///< playback rate
+  float speed = 1.0f;                         ///< playback rate
 };
 
 struct AnimatorLayerDef {
@@ -66,14 +66,17 @@ class AnimatorController {
   AnimatorController(std::string name, std::vector<AnimatorParameterDef> parameters,
                      std::vector<AnimatorLayerDef> layers);
 
-  /// Builds a definition from its JSON document; clips are found through `content`. Errors name file, line, field.
+  /// Builds a definition from its JSON document; clips are found through `content`. Errors name file, line,
+  /// field.
   [[nodiscard]] static Result<std::shared_ptr<const AnimatorController>> FromDocument(const JsonDocument& doc,
                                                                                       std::string name,
                                                                                       Content& content);
   [[nodiscard]] static Result<std::shared_ptr<const AnimatorController>> FromText(std::string_view json,
-                                                                                  std::string name, Content& content);
+                                                                                  std::string name,
+                                                                                  Content& content);
   /// content/animators/<name>.json (the asset loader).
-  [[nodiscard]] static Result<std::shared_ptr<const AnimatorController>> Load(Content& content, std::string_view name);
+  [[nodiscard]] static Result<std::shared_ptr<const AnimatorController>> Load(Content& content,
+                                                                              std::string_view name);
 
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const std::vector<AnimatorParameterDef>& Parameters() const { return parameters_; }

@@ -1,6 +1,6 @@
 #pragma once
-// The camera brain sits on the real camera. Each frame (step 9) the camera system moves the brain's object to the
-// live virtual camera's pose, blended and shaken, and publishes that view into the World.
+// The camera brain sits on the real camera. Each frame (step 9) the camera system moves the brain's object to
+// the live virtual camera's pose, blended and shaken, and publishes that view into the World.
 
 #include "engine/core/component.h"
 

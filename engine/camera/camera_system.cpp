@@ -15,7 +15,8 @@ constexpr float kMaxShakeAmplitude = 5.0f;  ///< m; larger requests are content 
 constexpr float kGoldenAngle = 2.39996f;    ///< radians; spreads the phases of successive shakes
 
 CameraPose Mix(const CameraPose& a, const CameraPose& b, float t) {
-  return {Lerp(a.position, b.position, t), glm::slerp(a.rotation, b.rotation, t), Lerp(a.fieldOfView, b.fieldOfView, t)};
+  return {Lerp(a.position, b.position, t), glm::slerp(a.rotation, b.rotation, t),
+          Lerp(a.fieldOfView, b.fieldOfView, t)};
 }
 
 template <class T>
@@ -43,7 +44,8 @@ void CameraSystem::AddCamera(VirtualCamera* camera) {
 void CameraSystem::RemoveCamera(VirtualCamera* camera) { std::erase(cameras_, Ref<VirtualCamera>(camera)); }
 
 void CameraSystem::AddBrain(CameraBrain* brain) {
-  if (std::find(brains_.begin(), brains_.end(), Ref<CameraBrain>(brain)) == brains_.end()) brains_.emplace_back(brain);
+  if (std::find(brains_.begin(), brains_.end(), Ref<CameraBrain>(brain)) == brains_.end())
+    brains_.emplace_back(brain);
 }
 void CameraSystem::RemoveBrain(CameraBrain* brain) { std::erase(brains_, Ref<CameraBrain>(brain)); }
 
@@ -56,7 +58,8 @@ void CameraSystem::RemoveObserver(CameraObserver* observer) { std::erase(observe
 
 void CameraSystem::Shake(float amplitude, float duration) {
   if (!std::isfinite(amplitude) || !std::isfinite(duration) || amplitude <= 0 || duration <= 0) {
-    LogWarning("camera shake ignored: amplitude ", amplitude, " m and duration ", duration, " s must be positive");
+    LogWarning("camera shake ignored: amplitude ", amplitude, " m and duration ", duration,
+               " s must be positive");
     return;
   }
   const float phase = kGoldenAngle * static_cast<float>(shakeCounter_++);
@@ -93,7 +96,8 @@ void CameraSystem::StartBlend(VirtualCamera* next, float blendTime) {
   Blend b;
   b.active = true;
   b.duration = blendTime;
-  // An interrupted blend continues from where the view is now; otherwise from the old camera, which may still move.
+  // An interrupted blend continues from where the view is now; otherwise from the old camera, which may still
+  // move.
   if (!blend_.active && live_.Exists()) b.from = live_;
   b.fromPose = output_;
   blend_ = b;
@@ -172,7 +176,8 @@ void CameraSystem::OnCameras() {
   const Vec2 screen = world.ScreenSize();
   view.aspect = screen.y > 0 && screen.x > 0 ? screen.x / screen.y : view.aspect;
   view.nearClip = brain->nearClip > 0 && std::isfinite(brain->nearClip) ? brain->nearClip : view.nearClip;
-  view.farClip = brain->farClip > view.nearClip && std::isfinite(brain->farClip) ? brain->farClip : view.farClip;
+  view.farClip =
+      brain->farClip > view.nearClip && std::isfinite(brain->farClip) ? brain->farClip : view.farClip;
   world.SetLiveView(view);
 }
 

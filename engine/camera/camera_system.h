@@ -1,7 +1,8 @@
 #pragma once
-// The camera system (step 9): moves every active virtual camera after its targets, makes the one with the highest
-// priority live (ties: the most recently activated), blends to a newly live one over the brain's blend time with
-// smoothstep easing (3t^2 - 2t^3), adds shakes, moves the brain's camera and publishes the live view.
+// The camera system (step 9): moves every active virtual camera after its targets, makes the one with the
+// highest priority live (ties: the most recently activated), blends to a newly live one over the brain's
+// blend time with smoothstep easing (3t^2 - 2t^3), adds shakes, moves the brain's camera and publishes the
+// live view.
 
 #include <cstdint>
 #include <vector>
@@ -32,7 +33,8 @@ class CameraSystem : public EngineSystem {
   /// The pose the brain was given last frame, without shake.
   [[nodiscard]] const CameraPose& OutputPose() const { return output_; }
 
-  /// Shakes the live view by up to `amplitude` m, decaying to nothing over `duration` s of game time. Shakes add up.
+  /// Shakes the live view by up to `amplitude` m, decaying to nothing over `duration` s of game time. Shakes
+  /// add up.
   void Shake(float amplitude, float duration);
   [[nodiscard]] int ActiveShakeCount() const { return static_cast<int>(shakes_.size()); }
   /// The offset the shakes add this frame, in the camera's right/up plane (m).

@@ -43,7 +43,8 @@ void VirtualCamera::UpdatePose() {
 
 CameraPose VirtualCamera::Pose() const {
   const Transform& t = Object().GetTransform();
-  const float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, kMinFieldOfView, kMaxFieldOfView) : 60.0f;
+  const float fov =
+      std::isfinite(fieldOfView) ? std::clamp(fieldOfView, kMinFieldOfView, kMaxFieldOfView) : 60.0f;
   return {t.Position(), t.Rotation(), fov};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A virtual camera: a placement the camera brain can make live. It may follow a target (keeping the offset it
-// was placed at, so the authored view is kept) and look at a target. The camera moves its own scene object; the
-// brain reads that pose. Clearing a target leaves the camera where it is.
+// was placed at, so the authored view is kept) and look at a target. The camera moves its own scene object;
+// the brain reads that pose. Clearing a target leaves the camera where it is.
 
 #include <cstdint>
 
@@ -27,8 +27,8 @@ class VirtualCamera : public Component {
 
   /// The highest priority among active cameras is live; ties go to the most recently activated.
   int priority = 10;
-  Ref<SceneObject> follow;  ///< moved with, at followOffset; none: the camera stays where it is
-  Ref<SceneObject> lookAt;  ///< turned toward; none: the camera keeps its rotation
+  Ref<SceneObject> follow;    ///< moved with, at followOffset; none: the camera stays where it is
+  Ref<SceneObject> lookAt;    ///< turned toward; none: the camera keeps its rotation
   float fieldOfView = 60.0f;  ///< vertical, degrees, clamped to [1, 179]
   Vec3 followOffset{0};       ///< m, world space, camera position minus follow target position
   /// When set, the first target followed measures followOffset from where the camera stands then, so the view

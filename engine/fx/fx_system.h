@@ -1,6 +1,6 @@
 #pragma once
-// Advances every live particle effect once per frame in step 7, after the frame's updates and tweens, so effects
-// played during OnFrame or by a sequence show their first particles in the same frame.
+// Advances every live particle effect once per frame in step 7, after the frame's updates and tweens, so
+// effects played during OnFrame or by a sequence show their first particles in the same frame.
 
 #include <vector>
 

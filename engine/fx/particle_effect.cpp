@@ -123,7 +123,8 @@ void ParticleEffect::Simulate(float dt) {
   // Live particles first, so the ones emitted below start this frame at the emitter.
   const float g = Finite(gravity);
   Vec3 pull{0, -g, 0};
-  if (simulationSpace == SimulationSpace::Local) pull = Object().GetTransform().InverseTransformDirection(pull);
+  if (simulationSpace == SimulationSpace::Local)
+    pull = Object().GetTransform().InverseTransformDirection(pull);
   std::erase_if(particles_, [dt](Particle& p) {
     p.age += dt;
     return p.age >= p.lifetime;

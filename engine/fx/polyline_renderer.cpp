@@ -16,7 +16,8 @@ void PolylineRenderer::SetPointCount(int count) {
 
 void PolylineRenderer::SetPoint(int index, const Vec3& position) {
   if (index < 0 || index >= PointCount()) {
-    LogError("PolylineRenderer on ", Object().Path(), ": point ", index, " outside its ", PointCount(), " points");
+    LogError("PolylineRenderer on ", Object().Path(), ": point ", index, " outside its ", PointCount(),
+             " points");
     return;
   }
   points[static_cast<std::size_t>(index)] = position;
@@ -24,7 +25,8 @@ void PolylineRenderer::SetPoint(int index, const Vec3& position) {
 
 Vec3 PolylineRenderer::GetPoint(int index) const {
   if (index < 0 || index >= PointCount()) {
-    LogError("PolylineRenderer on ", Object().Path(), ": point ", index, " outside its ", PointCount(), " points");
+    LogError("PolylineRenderer on ", Object().Path(), ": point ", index, " outside its ", PointCount(),
+             " points");
     return Vec3{0};
   }
   return points[static_cast<std::size_t>(index)];
@@ -32,7 +34,8 @@ Vec3 PolylineRenderer::GetPoint(int index) const {
 
 void PolylineRenderer::SetPoints(const std::vector<Vec3>& positions) {
   if (positions.size() > static_cast<std::size_t>(kMaxPoints)) {
-    LogError("PolylineRenderer on ", Object().Path(), ": ", positions.size(), " points, more than ", kMaxPoints);
+    LogError("PolylineRenderer on ", Object().Path(), ": ", positions.size(), " points, more than ",
+             kMaxPoints);
     return;
   }
   points = positions;

@@ -22,7 +22,8 @@ class PolylineRenderer : public Component {
   Color color{1, 1, 1, 1};
 
   [[nodiscard]] int PointCount() const { return static_cast<int>(points.size()); }
-  /// Keeps the first points and adds points at the origin; a count outside [0, kMaxPoints] is refused with an error.
+  /// Keeps the first points and adds points at the origin; a count outside [0, kMaxPoints] is refused with an
+  /// error.
   void SetPointCount(int count);
   /// Refuses (error in the log) an index outside the points.
   void SetPoint(int index, const Vec3& position);

@@ -1,4 +1,7 @@
-// The animation controller on a tiny skeleton: parameters, triggers, layers, play by name, enabling, warnings.
+// The animation controller on a tiny skeleton: parameters, triggers, layers, play by name, enabling,
+// warnings.
+#include "engine/anim/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +9,6 @@
 #include <string>
 
 #include "engine/anim/animation_clip.h"
-#include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/world.h"
 #include "engine/registration.h"
@@ -26,7 +28,8 @@ constexpr const char* kClips[][2] = {
     {"TestRun", R"({"loop": true, "length": 1, "tracks": [
         {"bone": "hip", "rotation": [[0, 20, 0, 0]], "position": [[0, 0, 1.1, 0]]},
         {"bone": "spine", "rotation": [[0, 10, 0, 0]]}]})"},
-    {"TestHit", R"({"length": 0.5, "tracks": [{"bone": "spine", "rotation": [[0, 0, 0, 0], [0.5, 30, 0, 0]]}]})"},
+    {"TestHit",
+     R"({"length": 0.5, "tracks": [{"bone": "spine", "rotation": [[0, 0, 0, 0], [0.5, 30, 0, 0]]}]})"},
     {"TestWin", R"({"length": 2, "tracks": [{"bone": "hip", "rotation": [[0, 0, 90, 0]]}]})"},
     {"TestThrow", R"({"loop": true, "length": 1, "tracks": [
         {"bone": "spine", "rotation": [[0, -40, 0, 0]]}, {"bone": "arm", "rotation": [[0, 0, 0, 80]]}]})"},
@@ -248,9 +251,10 @@ TEST(AnimationContent, BrokenFilesAreRefusedWithTheirFault) {
   } cases[] = {
       {"not an object", true, "[]", "a clip is an object"},
       {"no tracks", true, R"({"loop": true})", "needs \"tracks\""},
-      {"key of three numbers", true, R"({"tracks": [{"bone": "hip", "rotation": [[0, 1, 2]]}]})", "[time, x, y, z]"},
-      {"number too large for a float", true, R"({"tracks": [{"bone": "hip", "rotation": [[0, 1e300, 0, 0]]}]})",
-       "finite number"},
+      {"key of three numbers", true, R"({"tracks": [{"bone": "hip", "rotation": [[0, 1, 2]]}]})",
+       "[time, x, y, z]"},
+      {"number too large for a float", true,
+       R"({"tracks": [{"bone": "hip", "rotation": [[0, 1e300, 0, 0]]}]})", "finite number"},
       {"times going back", true, R"({"tracks": [{"bone": "a", "position": [[1, 0, 0, 0], [0.5, 0, 0, 0]]}]})",
        "must not decrease"},
       {"negative length", true, R"({"length": -1, "tracks": []})", "length must be"},
@@ -259,7 +263,8 @@ TEST(AnimationContent, BrokenFilesAreRefusedWithTheirFault) {
       {"bad parameter type", false, R"({"parameters": [{"name": "Run", "type": "float"}], "layers": []})",
        "\"bool\" or \"trigger\""},
       {"layer without states", false, R"({"layers": [{"states": []}]})", "at least one state"},
-      {"unknown clip", false, R"({"layers": [{"states": [{"name": "a", "clip": "NoSuchClip"}]}]})", "NoSuchClip"},
+      {"unknown clip", false, R"({"layers": [{"states": [{"name": "a", "clip": "NoSuchClip"}]}]})",
+       "NoSuchClip"},
       {"transition to nowhere", false,
        R"({"layers": [{"states": [{"name": "a"}], "transitions": [{"from": "a", "to": "b", "exitTime": 1}]}]})",
        "no state \"b\""},
@@ -267,13 +272,16 @@ TEST(AnimationContent, BrokenFilesAreRefusedWithTheirFault) {
        R"({"layers": [{"states": [{"name": "a"}], "transitions": [{"from": "*", "to": "a", "when": [{"parameter": "X", "is": true}]}]}]})",
        "no parameter \"X\""},
       {"transition that can never fire", false,
-       R"({"layers": [{"states": [{"name": "a"}], "transitions": [{"from": "a", "to": "a"}]}]})", "needs conditions"},
-      {"weight above 1", false, R"({"layers": [{"weight": 2, "states": [{"name": "a"}]}]})", "weight must be"},
+       R"({"layers": [{"states": [{"name": "a"}], "transitions": [{"from": "a", "to": "a"}]}]})",
+       "needs conditions"},
+      {"weight above 1", false, R"({"layers": [{"weight": 2, "states": [{"name": "a"}]}]})",
+       "weight must be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string message = c.isClip ? AnimationClip::FromText(c.json, "Broken").ErrorMessage()
-                                         : AnimatorController::FromText(c.json, "Broken", Content::Default()).ErrorMessage();
+    const std::string message =
+        c.isClip ? AnimationClip::FromText(c.json, "Broken").ErrorMessage()
+                 : AnimatorController::FromText(c.json, "Broken", Content::Default()).ErrorMessage();
     EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
   }
 }
@@ -283,7 +291,8 @@ TEST(AnimationContent, AssetsLoadFromTheirFolders) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "blastyard_anim_content";
   std::filesystem::create_directories(root / "clips");
   std::filesystem::create_directories(root / "animators");
-  std::ofstream(root / "clips" / "Wave.json") << R"({"loop": true, "tracks": [{"bone": "arm", "rotation": [[0, 0, 0, 0], [0.5, 0, 0, 90]]}]})";
+  std::ofstream(root / "clips" / "Wave.json")
+      << R"({"loop": true, "tracks": [{"bone": "arm", "rotation": [[0, 0, 0, 0], [0.5, 0, 0, 90]]}]})";
   std::ofstream(root / "animators" / "Waver.json")
       << R"({"layers": [{"states": [{"name": "wave", "clip": "Wave", "speed": 2}]}]})";
   Content content(root.string());

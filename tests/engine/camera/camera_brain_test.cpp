@@ -1,4 +1,5 @@
-// The camera system: which virtual camera is live, blends between them, follow and look-at, shakes, the live view.
+// The camera system: which virtual camera is live, blends between them, follow and look-at, shakes, the live
+// view.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,17 +78,17 @@ TEST(CameraBrain, PriorityTieGoesToTheMostRecentlyActivated) {
 // The view moves from A (x = 0) to B (x = 10) with smoothstep easing over the brain's blend time.
 TEST(CameraBrain, BlendTakesTheBlendTimeWithInOutEasing) {
   struct Case {
-    float blendTime;   // s
-    int framesAfter;   // frames of 1/60 s after the switch frame
-    float expectedX;   // m
+    float blendTime;  // s
+    int framesAfter;  // frames of 1/60 s after the switch frame
+    float expectedX;  // m
   } cases[] = {
-      {1.0f, 0, 0.0f},        // the switch frame still shows the old camera
-      {1.0f, 15, 1.5625f},    // a quarter of the time: smoothstep(0.25) = 0.15625, slower than linear
-      {1.0f, 30, 5.0f},       // half way
-      {1.0f, 59, 9.9917f},    // nearly there
-      {1.0f, 60, 10.0f},      // done at the blend time
-      {0.5f, 15, 5.0f},       // a shorter blend is half way sooner
-      {0.0f, 0, 10.0f},       // no blend time: a cut
+      {1.0f, 0, 0.0f},      // the switch frame still shows the old camera
+      {1.0f, 15, 1.5625f},  // a quarter of the time: smoothstep(0.25) = 0.15625, slower than linear
+      {1.0f, 30, 5.0f},     // half way
+      {1.0f, 59, 9.9917f},  // nearly there
+      {1.0f, 60, 10.0f},    // done at the blend time
+      {0.5f, 15, 5.0f},     // a shorter blend is half way sooner
+      {0.0f, 0, 10.0f},     // no blend time: a cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "blendTime " << c.blendTime << ", frame " << c.framesAfter);
@@ -159,7 +160,8 @@ TEST(CameraBrain, PublishesTheLiveViewWithShakesThatDecay) {
   run.AdvanceSeconds(0.3);
   EXPECT_EQ(cameras.ActiveShakeCount(), 0);
   EXPECT_EQ(run.GetWorld().LiveView()->position, Vec3(1, 2, 3));
-  EXPECT_EQ(run.Find("/A")->GetTransform().Position(), Vec3(1, 2, 3));  // the shake moves the view, not the camera
+  EXPECT_EQ(run.Find("/A")->GetTransform().Position(),
+            Vec3(1, 2, 3));  // the shake moves the view, not the camera
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Particle effects: play, stop, clear, play when enabled, loops, simulation, camera shake, hostile content.
+#include "engine/fx/particle_effect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "engine/camera/camera_system.h"
 #include "engine/core/world.h"
-#include "engine/fx/particle_effect.h"
 #include "tests/support/scene_runner.h"
 
 namespace engine {
@@ -64,8 +65,10 @@ TEST(ParticleEffect, ALoopKeepsEmittingAndAOneShotEnds) {
   } cases[] = {{true, 25, true}, {false, 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loop ? "loop" : "one shot");
-    SceneRunner run(EffectScene(std::string(R"("duration": 0.5, "lifetime": [0.2, 0.2], "bursts": [{"time": 0, "count": 5}], "loop": )") +
-                                (c.loop ? "true" : "false")));
+    SceneRunner run(EffectScene(
+        std::string(
+            R"("duration": 0.5, "lifetime": [0.2, 0.2], "bursts": [{"time": 0, "count": 5}], "loop": )") +
+        (c.loop ? "true" : "false")));
     run.AdvanceSeconds(2.1);
     auto* fx = run.Get<ParticleEffect>("/Fx");
     EXPECT_EQ(fx->EmittedCount(), c.emitted);
@@ -94,8 +97,10 @@ TEST(ParticleEffect, ParticlesFlyWithSpeedAndGravityAndChangeOverTheirLife) {
 TEST(ParticleEffect, LocalParticlesMoveWithTheEmitterAndWorldOnesStay) {
   for (const char* space : {"World", "Local"}) {
     SCOPED_TRACE(space);
-    SceneRunner run(EffectScene(std::string(R"("bursts": [{"time": 0, "count": 1}], "speed": [0, 0], "lifetime": [5, 5], "simulationSpace": ")") +
-                                space + "\""));
+    SceneRunner run(EffectScene(
+        std::string(
+            R"("bursts": [{"time": 0, "count": 1}], "speed": [0, 0], "lifetime": [5, 5], "simulationSpace": ")") +
+        space + "\""));
     run.Frames(1);
     run.Find("/Fx")->GetTransform().SetPosition({4, 0, 0});
     run.Frames(1);
@@ -125,7 +130,8 @@ TEST(ParticleEffect, CameraShakeOnlyWhenSwitchedOn) {
 }
 
 TEST(ParticleEffect, HostileNumbersNeitherHangNorOverflow) {
-  SceneRunner run(EffectScene(R"("loop": true, "duration": 0, "rateOverTime": 1e30, "maxParticles": 2000000000,
+  SceneRunner run(
+      EffectScene(R"("loop": true, "duration": 0, "rateOverTime": 1e30, "maxParticles": 2000000000,
       "lifetime": [-1, 1e30], "speed": [-1e30, 1e30], "spread": -90, "startSize": [-3, 1e38], "endSizeFactor": -2,
       "direction": [0, 0, 0], "emitterRadius": -1, "gravity": 1e38,
       "bursts": [{"time": -1, "count": -5}, {"time": 0, "count": 2000000000}])"));

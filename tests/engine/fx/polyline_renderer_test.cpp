@@ -1,8 +1,9 @@
 // The polyline: point count and positions, and what shows.
+#include "engine/fx/polyline_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/fx/polyline_renderer.h"
 #include "tests/support/scene_runner.h"
 
 namespace engine {
