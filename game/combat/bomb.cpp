@@ -1,0 +1,152 @@
+#include "game/combat/bomb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_effect.h"
+#include "engine/physics/physics_events.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "game/audio/sound_manager.h"
+#include "game/combat/object_pooler.h"
+#include "game/enemy/ai_movement.h"
+#include "game/player/player_movement.h"
+#if __has_include("game/training/object_behaviour.h")
+#include "game/training/object_behaviour.h"
+#define BLASTYARD_HAS_OBJECT_BEHAVIOUR 1
+#endif
+
+namespace game {
+
+namespace {
+constexpr float kPlayerIndex = 1;  ///< the thrower index of the player's bombs
+
+// AIMovement's own fields come with the enemy work; until they land an enemy has the enemies' default index
+// 0.
+template <class Enemy>
+int ThrowerIndexOf(const Enemy& enemy) {
+  if constexpr (requires { enemy.PlayerIndex; }) {
+    return enemy.PlayerIndex;
+  } else {
+    return 0;
+  }
+}
+}  // namespace
+
+void Bomb::SetData(engine::Ref<engine::SceneObject> _target, int _index) {
+  BombThrowerIndex = static_cast<float>(_index);
+  target = _target;
+  Launch();
+}
+
+void Bomb::Launch() {
+  GetWorld().System<engine::PhysicsWorld>().SetGravity(engine::kUp * gravity);
+  ball->SetUseGravity(true);
+  const LaunchData launch = CalculateLaunchData();
+  if (engine::IsFinite(launch.initialVelocity)) {
+    ball->SetVelocity(launch.initialVelocity);
+  } else {
+    engine::LogError("Bomb on ", Object().Path(), ": no ballistic arc with h = ", h,
+                     " and gravity = ", gravity,
+                     " (h must be positive and gravity negative); the bomb drops where it is");
+  }
+  blastCorutine = StartSequence(BlastAfterTime(lifeTime), "BlastAfterTime");
+}
+
+LaunchData Bomb::CalculateLaunchData() const {
+  const engine::Vec3 p = GetTransform().Position();
+  const engine::Vec3 t = target->GetTransform().Position();
+  // Above the apex the fall time has no real value: such a target is reached at the apex instead.
+  const float dy = std::min(t.y - p.y, h);
+  const engine::Vec3 displacement{t.x - p.x, 0, t.z - p.z};
+  const float time = std::sqrt(-2 * h / gravity) + std::sqrt(2 * (dy - h) / gravity);
+  const engine::Vec3 vertical = engine::kUp * std::sqrt(-2 * gravity * h);
+  const float sign = gravity >= 0 ? 1.0f : -1.0f;
+  return LaunchData{displacement / time + vertical * -sign, time};
+}
+
+engine::Sequence Bomb::BlastAfterTime(float _time) {
+  co_await engine::Seconds{_time};
+  const engine::Vec3 position = GetTransform().Position();
+  engine::SceneObject& vfx =
+      engine::Require(objectPooler->GetObject("PlayerBombVfx"), "a copy from the pool \"PlayerBombVfx\"");
+  vfx.GetTransform().SetPosition(position);
+  engine::ParticleEffect& effect = engine::Require(vfx.GetComponentInChildren<engine::ParticleEffect>(),
+                                                   "ParticleEffect on the blast effect");
+  effect.cameraShake = BombThrowerIndex == kPlayerIndex;
+  // The pool hands the copy out active, so it already started with its old place and switch: start it afresh.
+  effect.Stop();
+  effect.Clear();
+  effect.Play();
+  Object().SetActive(false);
+  if (BombThrowerIndex == kPlayerIndex) {
+    SoundManager::soundManager->PlayBombSound();
+  } else {
+    SoundManager::soundManager->PlayEnemyBombSound();
+  }
+  CheckPlayersInContact();
+}
+
+void Bomb::DetonateNow() {
+  if (!blastCorutine.IsNone()) StopSequence(blastCorutine);
+  StartSequence(BlastAfterTime(0), "BlastAfterTime");
+}
+
+void Bomb::OnFirstFrame() { objectPooler = ObjectPooler::instance; }
+
+void Bomb::OnContact(const engine::ContactEvent& contact) {
+  engine::SceneObject* other = contact.otherObject;
+  if (other == nullptr) return;
+  const bool launched = !blastCorutine.IsNone();
+  // A bomb never blasts on its own thrower, and only a launched one blasts on characters.
+  if (other->CompareTag("Enemy") && launched) {
+    const AIMovement* enemy = other->GetComponentInParent<AIMovement>();
+    if (enemy != nullptr && static_cast<float>(ThrowerIndexOf(*enemy)) != BombThrowerIndex) DetonateNow();
+  }
+  if (other->CompareTag("Player") && launched) {
+    const PlayerMovement* player = other->GetComponentInParent<PlayerMovement>();
+    if (player != nullptr && static_cast<float>(player->PlayerIndex) != BombThrowerIndex) DetonateNow();
+  }
+  if (other->CompareTag("Bomb")) DetonateNow();
+  if (other->CompareTag("Impact")) {
+    DetonateNow();
+    if (engine::RigidBody* body = other->GetComponent<engine::RigidBody>()) ApplyExplosionForce(*body);
+#ifdef BLASTYARD_HAS_OBJECT_BEHAVIOUR
+    if (ObjectBehaviour* behaviour = other->GetComponent<ObjectBehaviour>()) behaviour->DoAction();
+#endif
+  }
+}
+
+void Bomb::OnDisable() {
+  ball->SetUseGravity(false);
+  ball->SetVelocity(engine::Vec3(0));
+  if (!blastCorutine.IsNone()) {
+    StopSequence(blastCorutine);
+    blastCorutine = {};
+  }
+}
+
+// The explosion's knockback, damage and pushes are built with the explosion work.
+void Bomb::CheckPlayersInContact() {}
+
+void Bomb::ApplyExplosionForce(engine::RigidBody& rb) { (void)rb; }
+
+void Bomb::Register(engine::TypeRegistry& r) {
+  r.Register<Bomb>("Bomb")
+      .Field("ball", &Bomb::ball)
+      .Field("h", &Bomb::h)
+      .Field("gravity", &Bomb::gravity)
+      .Field("lifeTime", &Bomb::lifeTime)
+      .Field("yForce", &Bomb::yForce)
+      .Field("PlayerexplosionRadius", &Bomb::PlayerexplosionRadius)
+      .Field("EnemyexplosionRadius", &Bomb::EnemyexplosionRadius)
+      .Field("explosionForce", &Bomb::explosionForce)
+      .Operation("Launch", &Bomb::Launch)
+      .Operation("BlastAfterTime", &Bomb::BlastAfterTime)
+      .Operation("CheckPlayersInContact", &Bomb::CheckPlayersInContact);
+}
+
+}  // namespace game
