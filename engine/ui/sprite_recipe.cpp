@@ -341,6 +341,10 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
     }
     s = Polygon(v, color, 0.02f * size, cut);
   } else {
+    static constexpr std::string_view kIcons[] = {"coin", "gear", "speaker", "note", "hand", "danger"};
+    if (std::find(std::begin(kIcons), std::end(kIcons), shape) == std::end(kIcons)) {
+      return Error{"unknown shape \"" + shape + "\""};
+    }
     Vec2 c{0};
     float size = 0;
     bool slash = false;
