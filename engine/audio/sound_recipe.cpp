@@ -254,26 +254,22 @@ double WaveAt(SoundRecipe::Wave wave, double phase) {  // phase in [0, 1)
 // Topology-preserving state-variable filter: stays stable while its cutoff moves every sample.
 class SweptFilter {
  public:
-  explicit SweptFilter(const SoundRecipe::Filter& f) : f_(f) {}
-  double Process(double x, double progress, double sampleRate) {
+  SweptFilter(const SoundRecipe::Filter& f, double sampleRate) : f_(f), rate_(sampleRate), k_(1 / f.q) {
+    if (f_.cutoffEnd == f_.cutoff) SetCutoff(f_.cutoff);  // fixed: the coefficients once
+  }
+  double Process(double x, double progress) {
     if (f_.type == SoundRecipe::FilterType::None) return x;
-    const double fc =
-        std::min(f_.cutoff * std::pow(f_.cutoffEnd / f_.cutoff, progress), kMaxFilterRatio * sampleRate);
-    const double g = std::tan(std::numbers::pi * fc / sampleRate);
-    const double k = 1 / f_.q;
-    const double a1 = 1 / (1 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
+    if (f_.cutoffEnd != f_.cutoff) SetCutoff(f_.cutoff * std::pow(f_.cutoffEnd / f_.cutoff, progress));
     const double v3 = x - ic2_;
-    const double v1 = a1 * ic1_ + a2 * v3;
-    const double v2 = ic2_ + a2 * ic1_ + a3 * v3;
+    const double v1 = a1_ * ic1_ + a2_ * v3;
+    const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
     ic1_ = 2 * v1 - ic1_;
     ic2_ = 2 * v2 - ic2_;
     switch (f_.type) {
       case SoundRecipe::FilterType::LowPass:
         return v2;
       case SoundRecipe::FilterType::HighPass:
-        return x - k * v1 - v2;
+        return x - k_ * v1 - v2;
       case SoundRecipe::FilterType::BandPass:
         return v1;
       case SoundRecipe::FilterType::None:
@@ -283,9 +279,18 @@ class SweptFilter {
   }
 
  private:
+  void SetCutoff(double hz) {
+    const double g = std::tan(std::numbers::pi * std::min(hz, kMaxFilterRatio * rate_) / rate_);
+    a1_ = 1 / (1 + g * (g + k_));
+    a2_ = g * a1_;
+    a3_ = g * a2_;
+  }
+
   SoundRecipe::Filter f_;
-  double ic1_ = 0;
-  double ic2_ = 0;
+  double rate_ = AudioClip::kSampleRate;  ///< Hz
+  double k_ = 1;
+  double a1_ = 0, a2_ = 0, a3_ = 0;
+  double ic1_ = 0, ic2_ = 0;
 };
 
 // xorshift64*: the recipe's own noise, so clips never disturb the game's random sequence.
@@ -311,7 +316,8 @@ void AddSound(std::vector<double>& out, std::size_t first, double duration, doub
               const SoundRecipe::Layer& layer, Noise& noise) {
   const double rate = AudioClip::kSampleRate;
   const std::size_t count = static_cast<std::size_t>(std::llround(duration * rate));
-  SweptFilter filter(layer.filter);
+  SweptFilter filter(layer.filter, rate);
+  const bool sweep = f1 != f0;
   double phase = 0;
   for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
     const double t = i / rate;
@@ -321,11 +327,10 @@ void AddSound(std::vector<double>& out, std::size_t first, double duration, doub
       x = noise.Next();
     } else {
       x = WaveAt(layer.wave, phase);
-      phase += f0 * std::pow(f1 / f0, progress) / rate;
+      phase += (sweep ? f0 * std::pow(f1 / f0, progress) : f0) / rate;
       phase -= std::floor(phase);
     }
-    out[first + i] +=
-        layer.volume * EnvelopeAt(layer.envelope, t, duration) * filter.Process(x, progress, rate);
+    out[first + i] += layer.volume * EnvelopeAt(layer.envelope, t, duration) * filter.Process(x, progress);
   }
 }
 
