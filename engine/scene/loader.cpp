@@ -248,6 +248,12 @@ class Loader final : public ReadContext, public ReferenceResolver {
       if (skipType && it.key() == "type") continue;
       const FieldInfo* f = type.FindField(it.key());
       const std::string where = Where(scope, it.value(), objPath) + ": " + type.name + "." + it.key();
+      if (f == nullptr && it.key() == "enabled") {
+        // The component's own switch (an enemy's controller stays off until the match starts).
+        if (!it.value().is_boolean()) return Error{where + ": expected true or false"};
+        c.SetEnabled(it.value().get<bool>());
+        continue;
+      }
       if (f == nullptr) return Error{where + ": unknown field"};
       currentScope_ = &scope;
       location_ = where;
@@ -441,6 +447,7 @@ Json SaveNode(SceneObject& o, SaveContext& ctx) {
     Json cj = Json::object();
     cj["type"] = c->Type()->name;
     for (const FieldInfo* f : c->Type()->AllFields()) cj[f->name] = f->write(*c, ctx);
+    if (!c->Enabled() && c->Type()->FindField("enabled") == nullptr) cj["enabled"] = false;
     components.push_back(std::move(cj));
   }
   if (!components.empty()) node["components"] = std::move(components);

@@ -172,6 +172,8 @@ TEST_F(Loading, BrokenInputsFailWithFileLineAndPath) {
       {"unknown node key", R"({"objects": [{"name": "A", "colour": 1}]})", "\"colour\": unknown key"},
       {"nested child error", R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": -1}]}]})", "/A/B"},
       {"missing template", R"({"objects": [{"template": "Missing"}]})", "template \"Missing\""},
+      {"enabled not a bool", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "enabled": 0}]}]})",
+       "Everything.enabled: expected true or false"},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,6 +252,25 @@ TEST_F(Loading, TemplateInstanceInASceneWithOverrides) {
   EXPECT_EQ(run.Find("/Enemy (1)/Hip")->GetComponent<Everything>()->count, 9);
   EXPECT_EQ(run.Get<Everything>("/Enemy")->count, 1);  // the template itself is unchanged
   EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), 2u);
+}
+
+TEST_F(Loading, ComponentsSwitchedOffInContentStayOffInCopies) {
+  TempContent dir;
+  dir.Write("templates/Guard.json", R"({"name": "Guard", "components": [{"type": "Everything", "enabled": false}]})");
+  Content content(dir.Root());
+  testing::SceneRunner run;
+  run.GetWorld().SetContent(&content);
+  ASSERT_TRUE(run.GetWorld().LoadSceneText(R"({"objects": [
+    {"template": "Guard", "name": "Off"},
+    {"template": "Guard", "name": "On", "set": {"": {"Everything": {"enabled": true}}}}]})", "switches").Ok())
+      << run.Log().Dump();
+  Everything* off = run.Get<Everything>("/Off");
+  EXPECT_FALSE(off->Enabled());
+  EXPECT_TRUE(off->IsCreated());  // created with its object, only not enabled
+  EXPECT_TRUE(run.Get<Everything>("/On")->IsActiveAndEnabled());
+  SceneObject* copy = run.GetWorld().Clone(*run.Find("/Off"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->GetComponent<Everything>()->Enabled());
 }
 
 TEST_F(Loading, SceneLoadsThroughTheBuildListAtFrameEnd) {
