@@ -20,8 +20,12 @@ void InputSystem::QueueGamepadStick(Vec2 stick) {
 }
 
 bool InputSystem::IsKeyHeld(Key key) const { return Valid(key) && keyHeld_[static_cast<std::size_t>(key)]; }
-bool InputSystem::WasKeyPressed(Key key) const { return Valid(key) && keyPressed_[static_cast<std::size_t>(key)]; }
-bool InputSystem::WasKeyReleased(Key key) const { return Valid(key) && keyReleased_[static_cast<std::size_t>(key)]; }
+bool InputSystem::WasKeyPressed(Key key) const {
+  return Valid(key) && keyPressed_[static_cast<std::size_t>(key)];
+}
+bool InputSystem::WasKeyReleased(Key key) const {
+  return Valid(key) && keyReleased_[static_cast<std::size_t>(key)];
+}
 
 void InputSystem::OnInput() {
   keyPressed_.fill(false);
@@ -43,8 +47,10 @@ void InputSystem::OnInput() {
     auto it = std::find_if(held_.begin(), held_.end(), [&](const Pointer& p) { return p.id == e.pointerId; });
     switch (e.phase) {
       case PointerPhase::Down:
-        if (it == held_.end()) held_.push_back({e.pointerId, e.position});
-        else it->position = e.position;
+        if (it == held_.end())
+          held_.push_back({e.pointerId, e.position});
+        else
+          it->position = e.position;
         break;
       case PointerPhase::Move:
         if (it != held_.end()) it->position = e.position;

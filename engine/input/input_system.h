@@ -1,7 +1,7 @@
 #pragma once
-// Input state of one world: pointers (mouse and fingers), keys and the gamepad's left stick. The platform (or a
-// test, or a script) queues events at any time; they take effect together in frame-loop step 1 (OnInput), so a
-// whole frame sees one consistent state. The UI system reads this frame's pointer events right after.
+// Input state of one world: pointers (mouse and fingers), keys and the gamepad's left stick. The platform (or
+// a test, or a script) queues events at any time; they take effect together in frame-loop step 1 (OnInput),
+// so a whole frame sees one consistent state. The UI system reads this frame's pointer events right after.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +26,8 @@ class InputSystem final : public EngineSystem {
   /// The world's input system (created on first use).
   [[nodiscard]] static InputSystem& Of(World& world);
 
-  // ---- feeding (platform, tests, scripted runs); applied at the next step 1 ------------------------------------
+  // ---- feeding (platform, tests, scripted runs); applied at the next step 1
+  // ------------------------------------
   void QueuePointer(const PointerEvent& event) { queuedPointers_.push_back(event); }
   void QueueKey(Key key, bool down);
   /// The gamepad's left stick, x right and y up, each in [-1, 1] (values outside are clamped).

@@ -1,14 +1,25 @@
 #pragma once
-// Keys the engine knows by name. The platform maps its own key codes onto these; keys it does not map are dropped.
+// Keys the engine knows by name. The platform maps its own key codes onto these; keys it does not map are
+// dropped.
 
 #include <cstdint>
 
 namespace engine {
 
 enum class Key : std::uint8_t {
-  W, A, S, D,
-  Up, Down, Left, Right,
-  Space, Return, Escape, Backspace, Tab,
+  W,
+  A,
+  S,
+  D,
+  Up,
+  Down,
+  Left,
+  Right,
+  Space,
+  Return,
+  Escape,
+  Backspace,
+  Tab,
   Count  ///< number of keys, not a key
 };
 

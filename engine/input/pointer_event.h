@@ -1,5 +1,6 @@
 #pragma once
-// One pointer event: a mouse button or a finger going down, moving, coming up or being cancelled by the system.
+// One pointer event: a mouse button or a finger going down, moving, coming up or being cancelled by the
+// system.
 
 #include <cstdint>
 

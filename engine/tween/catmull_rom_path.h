@@ -1,6 +1,6 @@
 #pragma once
-// A smooth path through waypoints (uniform Catmull-Rom), open or closed (the last waypoint joins the first), in
-// three dimensions. Each segment is sampled into `subdivisions` straight pieces, and the path is walked by
+// A smooth path through waypoints (uniform Catmull-Rom), open or closed (the last waypoint joins the first),
+// in three dimensions. Each segment is sampled into `subdivisions` straight pieces, and the path is walked by
 // distance along them, so a tween moves along it at an even speed whatever the spacing of the waypoints.
 
 #include <vector>

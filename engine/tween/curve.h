@@ -17,7 +17,9 @@ struct Keyframe {
   float outTangent = 0;  ///< slope leaving the key
 
   static void Describe(StructBuilder<Keyframe>& b) {
-    b.Field("time", &Keyframe::time).Field("value", &Keyframe::value).Field("inTangent", &Keyframe::inTangent)
+    b.Field("time", &Keyframe::time)
+        .Field("value", &Keyframe::value)
+        .Field("inTangent", &Keyframe::inTangent)
         .Field("outTangent", &Keyframe::outTangent);
   }
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The easing a tween uses: a named curve, or a keyframe curve from content. As a component field it is written as
-// the name ("OutElastic") or as a curve ({"keys": [...]}); a curve without keys eases linearly.
+// The easing a tween uses: a named curve, or a keyframe curve from content. As a component field it is
+// written as the name ("OutElastic") or as a curve ({"keys": [...]}); a curve without keys eases linearly.
 
 #include <string>
 

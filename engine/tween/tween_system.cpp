@@ -14,7 +14,8 @@ float SafeDuration(float seconds) { return std::isfinite(seconds) && seconds > 0
 
 }  // namespace
 
-// ---- handle -------------------------------------------------------------------------------------------------
+// ---- handle
+// -------------------------------------------------------------------------------------------------
 
 TweenHandle& TweenHandle::SetEase(const Easing& easing) {
   if (system_ != nullptr) {
@@ -60,7 +61,8 @@ void TweenHandle::Kill() {
 
 bool TweenHandle::IsActive() const { return system_ != nullptr && system_->IsActive(id_); }
 
-// ---- system -------------------------------------------------------------------------------------------------
+// ---- system
+// -------------------------------------------------------------------------------------------------
 
 TweenSystem& TweenSystem::Of(World& world) { return world.System<TweenSystem>(); }
 
@@ -125,7 +127,8 @@ TweenHandle TweenSystem::LocalScale(SceneObject& object, Vec3 target, float dura
   return Add(std::move(t));
 }
 
-TweenHandle TweenSystem::Path(SceneObject& object, std::vector<Vec3> waypoints, float duration, PathOptions options) {
+TweenHandle TweenSystem::Path(SceneObject& object, std::vector<Vec3> waypoints, float duration,
+                              PathOptions options) {
   auto t = std::make_unique<Tween>();
   t->kind = Kind::Path;
   t->object = object.Id();
@@ -142,7 +145,8 @@ TweenHandle TweenSystem::Path(SceneObject& object, std::vector<Vec3> waypoints, 
     }
     t->rect = rect->Id();
   }
-  t->path = std::make_shared<const CatmullRomPath>(std::move(waypoints), options.closed, options.subdivisions);
+  t->path =
+      std::make_shared<const CatmullRomPath>(std::move(waypoints), options.closed, options.subdivisions);
   t->duration = SafeDuration(duration);
   return Add(std::move(t));
 }
@@ -162,7 +166,8 @@ void TweenSystem::KillAll(const SceneObject& object) {
 bool TweenSystem::IsActive(std::uint64_t id) const { return Find(id) != nullptr; }
 
 std::size_t TweenSystem::ActiveCount() const {
-  return static_cast<std::size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->dead; }));
+  return static_cast<std::size_t>(
+      std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->dead; }));
 }
 
 void TweenSystem::Apply(Tween& t, float progress) {
@@ -172,10 +177,15 @@ void TweenSystem::Apply(Tween& t, float progress) {
   if (t.kind == Kind::Path) {
     const Vec3 p = t.path->PointAt(progress);
     switch (t.space) {
-      case PathSpace::World: transform.SetPosition(p); break;
-      case PathSpace::Local: transform.SetLocalPosition(p); break;
+      case PathSpace::World:
+        transform.SetPosition(p);
+        break;
+      case PathSpace::Local:
+        transform.SetLocalPosition(p);
+        break;
       case PathSpace::Anchored:
-        if (auto* rect = dynamic_cast<RectTransform*>(ResolveObject(t.rect))) rect->anchoredPosition = {p.x, p.y};
+        if (auto* rect = dynamic_cast<RectTransform*>(ResolveObject(t.rect)))
+          rect->anchoredPosition = {p.x, p.y};
         break;
     }
     return;
@@ -194,8 +204,11 @@ void TweenSystem::Apply(Tween& t, float progress) {
       transform.SetPosition(p);
       break;
     }
-    case Kind::LocalScale: transform.SetLocalScale(v); break;
-    case Kind::Path: break;
+    case Kind::LocalScale:
+      transform.SetLocalScale(v);
+      break;
+    case Kind::Path:
+      break;
   }
 }
 
@@ -232,7 +245,8 @@ void TweenSystem::OnTweens() {
   for (std::size_t i = 0; i < count; ++i) {
     Tween& t = *tweens_[i];
     if (t.dead) continue;
-    const bool targetThere = ResolveObject(t.object) != nullptr && (t.rect.IsNone() || ResolveObject(t.rect) != nullptr);
+    const bool targetThere =
+        ResolveObject(t.object) != nullptr && (t.rect.IsNone() || ResolveObject(t.rect) != nullptr);
     if (targetThere && Advance(t, dt)) continue;
     t.dead = true;
     if (!targetThere || !t.onComplete) continue;

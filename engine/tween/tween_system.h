@@ -1,16 +1,20 @@
 #pragma once
-// Tweens of one world: anchored positions of UI elements, world x, local scale and paths, advanced in frame-loop
-// step 6 by the frame's scaled DeltaTime. Completion callbacks run there too.
+// Tweens of one world: anchored positions of UI elements, world x, local scale and paths, advanced in
+// frame-loop step 6 by the frame's scaled DeltaTime. Completion callbacks run there too.
 //
 // Rules:
-// - Targets are absolute: a tween goes from the value its target has when the tween is started to the value given.
-// - A tween holds its target by id; when the target is destroyed the tween stops silently, with no completion.
+// - Targets are absolute: a tween goes from the value its target has when the tween is started to the value
+// given.
+// - A tween holds its target by id; when the target is destroyed the tween stops silently, with no
+// completion.
 // - Several tweens may drive one target side by side. Each writes its own absolute value every frame (an axis
 //   tween only its axis), in the order the tweens were started, so where two write the same value the one
 //   started last wins that frame; when it completes, the older one takes over again.
-// - A tween started during step 6 (in a completion) first advances in the next frame; one started earlier in the
+// - A tween started during step 6 (in a completion) first advances in the next frame; one started earlier in
+// the
 //   frame advances in this frame's step 6.
-// - A pass of zero (or negative) duration completes at its first advance; an endless loop of zero duration holds
+// - A pass of zero (or negative) duration completes at its first advance; an endless loop of zero duration
+// holds
 //   the end value and never completes.
 
 #include <cstdint>
@@ -56,9 +60,10 @@ class TweenSystem final : public EngineSystem {
   TweenHandle LocalScale(SceneObject& object, float uniform, float duration) {
     return LocalScale(object, Vec3(uniform), duration);
   }
-  /// Through the waypoints (starting at the first) in `duration`; an Anchored path needs a RectTransform on the
-  /// object and uses x and y. A failure is logged and gives an inactive handle.
-  TweenHandle Path(SceneObject& object, std::vector<Vec3> waypoints, float duration, PathOptions options = {});
+  /// Through the waypoints (starting at the first) in `duration`; an Anchored path needs a RectTransform on
+  /// the object and uses x and y. A failure is logged and gives an inactive handle.
+  TweenHandle Path(SceneObject& object, std::vector<Vec3> waypoints, float duration,
+                   PathOptions options = {});
 
   /// Stops every tween of an object (no completions).
   void KillAll(const SceneObject& object);
@@ -74,16 +79,16 @@ class TweenSystem final : public EngineSystem {
   struct Tween {
     std::uint64_t id = 0;
     Kind kind = Kind::AnchorPos;
-    ObjectId object;          ///< the target object
-    ObjectId rect;            ///< its RectTransform, for anchored tweens
+    ObjectId object;  ///< the target object
+    ObjectId rect;    ///< its RectTransform, for anchored tweens
     Vec3 from{0}, to{0};
     bool axisX = true, axisY = true;  ///< anchored-position axes written
     std::shared_ptr<const CatmullRomPath> path;
     PathSpace space = PathSpace::World;
-    float duration = 0;       ///< s, one pass
-    double elapsed = 0;       ///< s
+    float duration = 0;  ///< s, one pass
+    double elapsed = 0;  ///< s
     Easing easing;
-    int loops = 1;            ///< negative: forever
+    int loops = 1;  ///< negative: forever
     LoopType loopType = LoopType::Restart;
     std::function<void()> onComplete;
     ObjectId callbackOwner;

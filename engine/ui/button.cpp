@@ -8,23 +8,30 @@
 namespace engine {
 
 Status FieldTraits<OperationArg>::Read(OperationArg& f, const Json& v, ReadContext&) {
-  if (v.is_null()) f.value = std::monostate{};
-  else if (v.is_boolean()) f.value = v.get<bool>();
+  if (v.is_null())
+    f.value = std::monostate{};
+  else if (v.is_boolean())
+    f.value = v.get<bool>();
   else if (v.is_number_integer()) {
     const auto x = v.get<std::int64_t>();
     if (x < INT32_MIN || x > INT32_MAX) return Error{"integer argument out of the 32-bit range"};
     f.value = static_cast<int>(x);
-  } else if (v.is_number()) f.value = v.get<float>();
-  else if (v.is_string()) f.value = v.get<std::string>();
-  else return Error{"an argument is null, an integer, a number, true/false or a string"};
+  } else if (v.is_number())
+    f.value = v.get<float>();
+  else if (v.is_string())
+    f.value = v.get<std::string>();
+  else
+    return Error{"an argument is null, an integer, a number, true/false or a string"};
   return {};
 }
 
 Json FieldTraits<OperationArg>::Write(const OperationArg& f, WriteContext&) {
   return std::visit(
       [](const auto& x) -> Json {
-        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::monostate>) return nullptr;
-        else return x;
+        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::monostate>)
+          return nullptr;
+        else
+          return x;
       },
       f.value);
 }
@@ -72,8 +79,10 @@ void Button::Click() {
       LogError("Button ", path, ": onClick[", i, "] has no target (", call.operation, ")");
       continue;
     }
-    if (ui != nullptr) ui->NotifyButtonCall(*this, path, std::string(target->TypeName()) + "." + call.operation);
-    world.Guard(target, call.operation.c_str(), [&] { (void)CallOperation(*target, call.operation, call.argument); });
+    if (ui != nullptr)
+      ui->NotifyButtonCall(*this, path, std::string(target->TypeName()) + "." + call.operation);
+    world.Guard(target, call.operation.c_str(),
+                [&] { (void)CallOperation(*target, call.operation, call.argument); });
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// A button: a press on it shows its pressed look (a tint on its target graphic) while the pointer stays over it,
-// and a release over it clicks: every entry of `onClick` is called through the type registry, in order. The UI
-// system feeds it pointer events in frame-loop step 1; its hit area is the Graphic that taps stop at (its own
-// image, or a child's). A button that is not interactable takes presses but never clicks.
+// A button: a press on it shows its pressed look (a tint on its target graphic) while the pointer stays over
+// it, and a release over it clicks: every entry of `onClick` is called through the type registry, in order.
+// The UI system feeds it pointer events in frame-loop step 1; its hit area is the Graphic that taps stop at
+// (its own image, or a child's). A button that is not interactable takes presses but never clicks.
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +22,7 @@ class Button final : public Component {
   static constexpr const char* kTypeName = "Button";
 
   std::vector<ButtonCall> onClick;
-  Ref<Graphic> targetGraphic;   ///< shows the pressed look; the Graphic on this object when left empty
+  Ref<Graphic> targetGraphic;  ///< shows the pressed look; the Graphic on this object when left empty
   bool interactable = true;
   Color normalTint{1, 1, 1, 1};
   Color pressedTint{0.78f, 0.78f, 0.78f, 1};

@@ -16,7 +16,7 @@ class Canvas final : public Component {
 
   Vec2 referenceResolution{1080, 1920};  ///< canvas units the layout is designed for
   float matchWidthOrHeight = 0;          ///< 0 = match width, 1 = match height; clamped to [0, 1]
-  int sortOrder = 0;                     ///< canvases draw in increasing order; the higher one takes taps first
+  int sortOrder = 0;  ///< canvases draw in increasing order; the higher one takes taps first
 
   /// Window pixels per canvas unit (1 while the window or reference is degenerate).
   [[nodiscard]] float ScaleFactor() const;

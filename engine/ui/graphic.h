@@ -15,8 +15,9 @@ class Graphic : public Component {
  public:
   static constexpr const char* kTypeName = "Graphic";
 
-  Color color{};               ///< tint of the whole element (white leaves the sprite's own colours)
-  bool raycastTarget = true;   ///< taps and presses stop at this element (and go to the Button or Joystick above it)
+  Color color{};  ///< tint of the whole element (white leaves the sprite's own colours)
+  bool raycastTarget =
+      true;  ///< taps and presses stop at this element (and go to the Button or Joystick above it)
 
   [[nodiscard]] RectTransform* Rect() const;
   /// `color` times the tint of the button that shows its pressed look on this graphic.

@@ -1,6 +1,7 @@
 #pragma once
-// A sprite (or a plain rectangle without one) in the element's rectangle, tinted by its colour, optionally filled
-// only in part: horizontally or vertically from one edge, or radially around the centre (a health bar, a timer).
+// A sprite (or a plain rectangle without one) in the element's rectangle, tinted by its colour, optionally
+// filled only in part: horizontally or vertically from one edge, or radially around the centre (a health bar,
+// a timer).
 
 #include <array>
 #include <utility>
@@ -21,14 +22,17 @@ enum class FillOrigin { Left, Right, Bottom, Top };
 template <>
 struct EnumNames<FillMethod> {
   static constexpr std::array<std::pair<FillMethod, const char*>, 4> kNames{
-      {{FillMethod::None, "None"}, {FillMethod::Horizontal, "Horizontal"}, {FillMethod::Vertical, "Vertical"},
+      {{FillMethod::None, "None"},
+       {FillMethod::Horizontal, "Horizontal"},
+       {FillMethod::Vertical, "Vertical"},
        {FillMethod::Radial, "Radial"}}};
 };
 template <>
 struct EnumNames<FillOrigin> {
-  static constexpr std::array<std::pair<FillOrigin, const char*>, 4> kNames{
-      {{FillOrigin::Left, "Left"}, {FillOrigin::Right, "Right"}, {FillOrigin::Bottom, "Bottom"},
-       {FillOrigin::Top, "Top"}}};
+  static constexpr std::array<std::pair<FillOrigin, const char*>, 4> kNames{{{FillOrigin::Left, "Left"},
+                                                                             {FillOrigin::Right, "Right"},
+                                                                             {FillOrigin::Bottom, "Bottom"},
+                                                                             {FillOrigin::Top, "Top"}}};
 };
 
 class Image final : public Graphic {
@@ -38,7 +42,7 @@ class Image final : public Graphic {
   AssetRef<Sprite> sprite;                   ///< none draws a plain rectangle of `color`
   FillMethod fillMethod = FillMethod::None;  ///< None shows the whole sprite whatever the fill amount
   FillOrigin fillOrigin = FillOrigin::Left;
-  bool fillClockwise = true;                 ///< radial fills only
+  bool fillClockwise = true;  ///< radial fills only
 
   void SetSprite(const AssetRef<Sprite>& s) { sprite = s; }
   [[nodiscard]] const Sprite* GetSprite() const { return sprite.Get(); }
@@ -48,10 +52,11 @@ class Image final : public Graphic {
   [[nodiscard]] float FillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount);
 
-  /// For Horizontal and Vertical fills (and None): the part of the own rectangle (pivot at the origin) that shows.
+  /// For Horizontal and Vertical fills (and None): the part of the own rectangle (pivot at the origin) that
+  /// shows.
   [[nodiscard]] UiRect FilledRect() const;
-  /// For Radial fills: the sweep's start direction in degrees counter-clockwise from +x, and its signed extent
-  /// (negative runs clockwise), 360 x the fill amount.
+  /// For Radial fills: the sweep's start direction in degrees counter-clockwise from +x, and its signed
+  /// extent (negative runs clockwise), 360 x the fill amount.
   [[nodiscard]] std::pair<float, float> RadialSweep() const;
 
  private:

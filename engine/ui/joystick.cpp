@@ -64,7 +64,8 @@ Vec2 Joystick::InputDirection() const {
     const Vec2 stick = ClampLength(input->GamepadStick());
     const float len = glm::length(stick);
     const float dead = std::isfinite(gamepadDeadZone) ? std::clamp(gamepadDeadZone, 0.0f, 0.99f) : 0.0f;
-    if (len > dead) return stick / len * ((len - dead) / (1 - dead));  // rescaled so the dead zone's edge is 0
+    if (len > dead)
+      return stick / len * ((len - dead) / (1 - dead));  // rescaled so the dead zone's edge is 0
   }
   return Vec2(0);
 }
@@ -103,8 +104,10 @@ void Joystick::EndDrag(std::int64_t pointer) {
   if (owner_ != pointer) return;
   owner_.reset();
   touchDirection_ = Vec2(0);
-  if (held_.has_value()) ShowKnob(*held_);
-  else Rest();
+  if (held_.has_value())
+    ShowKnob(*held_);
+  else
+    Rest();
 }
 
 void Joystick::ShowKnob(Vec2 direction) {

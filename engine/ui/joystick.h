@@ -1,13 +1,13 @@
 #pragma once
-// The on-screen joystick: a floating stick inside a touch region (this object's RectTransform). A press in the
-// region shows the base (`background`) where the finger lands; dragging moves the knob (`handle`, placed relative
-// to its anchors, so content centres it in the base). The direction is the drag offset divided by the base radius,
-// clamped to length 1, and exactly zero while nothing presses the stick. One pointer owns the stick at a time; the
-// others stay free for buttons.
+// The on-screen joystick: a floating stick inside a touch region (this object's RectTransform). A press in
+// the region shows the base (`background`) where the finger lands; dragging moves the knob (`handle`, placed
+// relative to its anchors, so content centres it in the base). The direction is the drag offset divided by
+// the base radius, clamped to length 1, and exactly zero while nothing presses the stick. One pointer owns
+// the stick at a time; the others stay free for buttons.
 //
-// With no press, the keyboard (WASD and the arrows, normalised) and then the gamepad's left stick (outside a dead
-// zone) give the direction, so the game plays on a desktop; a scripted hold (Hold) comes before both. A joystick
-// that is disabled or on an inactive object reports zero and takes no touches.
+// With no press, the keyboard (WASD and the arrows, normalised) and then the gamepad's left stick (outside a
+// dead zone) give the direction, so the game plays on a desktop; a scripted hold (Hold) comes before both. A
+// joystick that is disabled or on an inactive object reports zero and takes no touches.
 //
 // Directions are x right, y up, whatever the layout's rotation.
 
@@ -64,10 +64,10 @@ class Joystick final : public Component {
   void Rest();
 
   std::optional<std::int64_t> owner_;
-  Vec2 pressScreen_{0};    ///< window pixels where the owning pointer went down
+  Vec2 pressScreen_{0};  ///< window pixels where the owning pointer went down
   Vec2 touchDirection_{0};
   std::optional<Vec2> held_;
-  Vec2 restPosition_{0};   ///< the base's anchored position in content
+  Vec2 restPosition_{0};  ///< the base's anchored position in content
 };
 
 }  // namespace engine

@@ -32,7 +32,8 @@ OffScreenIndicator::Placement OffScreenIndicator::Current() const {
   const float tanHalf = std::tan(view->fieldOfView * 0.5f * kDeg2Rad);
   Vec2 dir{local.x / (tanHalf * view->aspect) * screen.x * 0.5f, local.y / tanHalf * screen.y * 0.5f};
   if (inFront) dir /= viewport.z;
-  if (!(glm::length(dir) > 1e-6f) || !std::isfinite(dir.x) || !std::isfinite(dir.y)) dir = {0, -1};  // dead behind
+  if (!(glm::length(dir) > 1e-6f) || !std::isfinite(dir.x) || !std::isfinite(dir.y))
+    dir = {0, -1};  // dead behind
 
   const Vec2 centre = screen * 0.5f;
   const Vec2 half = glm::max(centre - Vec2(edgeMargin * scale), Vec2(0));

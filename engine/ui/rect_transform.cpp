@@ -57,7 +57,8 @@ RectTransform::Layout Compose(const Canvas* canvas, const std::vector<const Rect
     const Vec2 size = (aMax - aMin) + r.sizeDelta;
     const Vec2 pivotPoint = aMin + (aMax - aMin) * r.pivot + r.anchoredPosition;
     const Vec3 scale = r.Object().GetTransform().LocalScale();
-    child.localToCanvas = l.localToCanvas * Translation(pivotPoint) * RotationScale(r.ZRotation(), {scale.x, scale.y});
+    child.localToCanvas =
+        l.localToCanvas * Translation(pivotPoint) * RotationScale(r.ZRotation(), {scale.x, scale.y});
     child.rect = {-r.pivot * size, (Vec2(1) - r.pivot) * size};
     child.canvas = l.canvas;
     l = child;

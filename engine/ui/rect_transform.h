@@ -1,15 +1,16 @@
 #pragma once
 // The layout of a UI element inside its parent's rectangle, in canvas units.
 //
-// The anchors are two points given as fractions of the parent rectangle (min bottom left, max top right). Where they
-// meet, the element has the size `sizeDelta`; where they span part of the parent, the element stretches with it and
-// `sizeDelta` is added to the span. The pivot is a fraction of the element's own rectangle; `anchoredPosition` places
-// the pivot relative to the anchors' reference point (the point of the anchor rectangle at the pivot's fraction).
-// Local scale (x, y) and rotation about z come from the object's Transform, about the pivot.
+// The anchors are two points given as fractions of the parent rectangle (min bottom left, max top right).
+// Where they meet, the element has the size `sizeDelta`; where they span part of the parent, the element
+// stretches with it and `sizeDelta` is added to the span. The pivot is a fraction of the element's own
+// rectangle; `anchoredPosition` places the pivot relative to the anchors' reference point (the point of the
+// anchor rectangle at the pivot's fraction). Local scale (x, y) and rotation about z come from the object's
+// Transform, about the pivot.
 //
-// The parent rectangle is the nearest ancestor's RectTransform, or the whole canvas when the nearest is a Canvas
-// (objects with neither are passed through). The layout is computed on demand, so it always follows the live
-// fields, the hierarchy and the window size.
+// The parent rectangle is the nearest ancestor's RectTransform, or the whole canvas when the nearest is a
+// Canvas (objects with neither are passed through). The layout is computed on demand, so it always follows
+// the live fields, the hierarchy and the window size.
 
 #include <array>
 #include <optional>
@@ -27,16 +28,16 @@ class RectTransform final : public Component {
  public:
   static constexpr const char* kTypeName = "RectTransform";
 
-  Vec2 anchorMin{0.5f, 0.5f};     ///< fraction of the parent rectangle
-  Vec2 anchorMax{0.5f, 0.5f};     ///< fraction of the parent rectangle
-  Vec2 pivot{0.5f, 0.5f};         ///< fraction of this rectangle
-  Vec2 anchoredPosition{0, 0};    ///< canvas units, pivot from the anchors' reference point
-  Vec2 sizeDelta{100, 100};       ///< canvas units, size minus the anchors' span
+  Vec2 anchorMin{0.5f, 0.5f};   ///< fraction of the parent rectangle
+  Vec2 anchorMax{0.5f, 0.5f};   ///< fraction of the parent rectangle
+  Vec2 pivot{0.5f, 0.5f};       ///< fraction of this rectangle
+  Vec2 anchoredPosition{0, 0};  ///< canvas units, pivot from the anchors' reference point
+  Vec2 sizeDelta{100, 100};     ///< canvas units, size minus the anchors' span
 
   /// Where an element lies: its rectangle about the pivot and the map from that space to canvas units.
   struct Layout {
     Mat3 localToCanvas{1};
-    UiRect rect;              ///< own rectangle, pivot at the origin
+    UiRect rect;                     ///< own rectangle, pivot at the origin
     const Canvas* canvas = nullptr;  ///< nullptr when the element is not under a canvas
   };
   [[nodiscard]] Layout ComputeLayout() const;

@@ -54,9 +54,12 @@ std::vector<TextRun> RichTextLabel::Runs() const {
       TextRun run;
       run.kind = TextRun::Kind::Sprite;
       run.spriteIndex = index;
-      if (static_cast<std::size_t>(index) < sprites.size()) run.sprite = sprites[static_cast<std::size_t>(index)].Get();
+      if (static_cast<std::size_t>(index) < sprites.size())
+        run.sprite = sprites[static_cast<std::size_t>(index)].Get();
       const bool sized = run.sprite != nullptr && run.sprite->Height() > 0;
-      run.width = fontSize * (sized ? static_cast<float>(run.sprite->Width()) / static_cast<float>(run.sprite->Height()) : 1.0f);
+      run.width =
+          fontSize *
+          (sized ? static_cast<float>(run.sprite->Width()) / static_cast<float>(run.sprite->Height()) : 1.0f);
       run.x = x;
       x += run.width;
       runs.push_back(std::move(run));
@@ -87,11 +90,10 @@ float RichTextLabel::PreferredWidth() const {
 void RichTextLabel::CheckSpriteTags() const {
   for (const TextRun& r : Runs()) {
     if (r.kind == TextRun::Kind::Sprite && r.sprite == nullptr) {
-      LogWarning("RichTextLabel on ", Object().Path(), ": <sprite=", r.spriteIndex, "> has no sprite (the set has ",
-                 sprites.size(), ")");
+      LogWarning("RichTextLabel on ", Object().Path(), ": <sprite=", r.spriteIndex,
+                 "> has no sprite (the set has ", sprites.size(), ")");
     }
   }
 }
 
 }  // namespace engine
-

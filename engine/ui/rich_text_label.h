@@ -1,7 +1,7 @@
 #pragma once
-// A text label with inline sprites: the tag <sprite=N> shows entry N of the label's own sprite set at that place in
-// the line (the coin after a price: "Buy 500<sprite=0>"). Text() keeps the text exactly as the game set it; Runs()
-// is what is drawn. Other tags are shown as written.
+// A text label with inline sprites: the tag <sprite=N> shows entry N of the label's own sprite set at that
+// place in the line (the coin after a price: "Buy 500<sprite=0>"). Text() keeps the text exactly as the game
+// set it; Runs() is what is drawn. Other tags are shown as written.
 
 #include <string>
 #include <vector>
@@ -15,11 +15,12 @@ namespace engine {
 struct TextRun {
   enum class Kind { Text, Sprite };
   Kind kind = Kind::Text;
-  std::string text;            ///< Text runs
-  int spriteIndex = -1;        ///< Sprite runs: the entry of the sprite set
-  const Sprite* sprite = nullptr;  ///< Sprite runs: nullptr when the entry is missing or empty (nothing drawn)
-  float x = 0;                 ///< canvas units from the start of the line
-  float width = 0;             ///< canvas units
+  std::string text;      ///< Text runs
+  int spriteIndex = -1;  ///< Sprite runs: the entry of the sprite set
+  const Sprite* sprite =
+      nullptr;      ///< Sprite runs: nullptr when the entry is missing or empty (nothing drawn)
+  float x = 0;      ///< canvas units from the start of the line
+  float width = 0;  ///< canvas units
 };
 
 class RichTextLabel final : public TextLabel {
@@ -28,8 +29,8 @@ class RichTextLabel final : public TextLabel {
 
   std::vector<AssetRef<Sprite>> sprites;  ///< the inline sprite set: <sprite=0> is the first entry
 
-  /// The text cut into text and sprite runs, laid out left to right (one line; a sprite is fontSize tall and as
-  /// wide as its aspect makes it).
+  /// The text cut into text and sprite runs, laid out left to right (one line; a sprite is fontSize tall and
+  /// as wide as its aspect makes it).
   [[nodiscard]] std::vector<TextRun> Runs() const;
   /// The text without its sprite tags.
   [[nodiscard]] std::string PlainText() const;

@@ -6,9 +6,9 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/str.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
+#include "engine/ui/ui_rect.h"
 
 namespace engine {
 namespace {
@@ -38,7 +38,7 @@ float PolygonDistance(Vec2 p, const std::vector<Vec2>& v) {
     const float t = ee > 1e-12f ? std::clamp(glm::dot(w, e) / ee, 0.0f, 1.0f) : 0.0f;
     const Vec2 q = w - e * t;
     d = std::min(d, glm::dot(q, q));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -46,8 +46,10 @@ float PolygonDistance(Vec2 p, const std::vector<Vec2>& v) {
 
 float Shape::Distance(Vec2 p) const {
   switch (kind) {
-    case Kind::Circle: return glm::length(p - a) - r;
-    case Kind::Ring: return std::abs(glm::length(p - a) - r) - w * 0.5f;
+    case Kind::Circle:
+      return glm::length(p - a) - r;
+    case Kind::Ring:
+      return std::abs(glm::length(p - a) - r) - w * 0.5f;
     case Kind::Arc: {
       const Vec2 d = p - a;
       float angle = std::atan2(d.y, d.x);
@@ -64,7 +66,8 @@ float Shape::Distance(Vec2 p) const {
       const Vec2 q = glm::abs(p - c) - half + Vec2(rr);
       return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - rr;
     }
-    case Kind::Polygon: return PolygonDistance(p, points) - r;
+    case Kind::Polygon:
+      return PolygonDistance(p, points) - r;
     case Kind::Line: {
       const Vec2 e = b - a;
       const float ee = glm::dot(e, e);
@@ -79,11 +82,19 @@ UiRect Shape::Bounds() const {
   float pad = 2;
   UiRect box;
   switch (kind) {
-    case Kind::Circle: box = {a - Vec2(r), a + Vec2(r)}; break;
+    case Kind::Circle:
+      box = {a - Vec2(r), a + Vec2(r)};
+      break;
     case Kind::Ring:
-    case Kind::Arc: box = {a - Vec2(r + w), a + Vec2(r + w)}; break;
-    case Kind::RoundedRect: box = {glm::min(a, b), glm::max(a, b)}; break;
-    case Kind::Line: box = {glm::min(a, b) - Vec2(w), glm::max(a, b) + Vec2(w)}; break;
+    case Kind::Arc:
+      box = {a - Vec2(r + w), a + Vec2(r + w)};
+      break;
+    case Kind::RoundedRect:
+      box = {glm::min(a, b), glm::max(a, b)};
+      break;
+    case Kind::Line:
+      box = {glm::min(a, b) - Vec2(w), glm::max(a, b) + Vec2(w)};
+      break;
     case Kind::Polygon:
       box = {points[0], points[0]};
       for (const Vec2& q : points) box = {glm::min(box.min, q), glm::max(box.max, q)};
@@ -158,10 +169,10 @@ class LayerReader {
   const Json& layer_;
 };
 
-#define RECIPE_TRY(expr)         \
-  do {                           \
-    Status s_ = (expr);          \
-    if (!s_) return s_;          \
+#define RECIPE_TRY(expr) \
+  do {                   \
+    Status s_ = (expr);  \
+    if (!s_) return s_;  \
   } while (false)
 
 Vec2 Rotate(Vec2 v, float degrees) {
@@ -216,7 +227,8 @@ void AddSlash(std::vector<Shape>& out, Vec2 c, float s, Color color) {
 }
 
 /// Icons: shapes inside a square of side `s` around `c`.
-Status AddIcon(const std::string& icon, Vec2 c, float s, Color color, Color detail, bool slash, std::vector<Shape>& out) {
+Status AddIcon(const std::string& icon, Vec2 c, float s, Color color, Color detail, bool slash,
+               std::vector<Shape>& out) {
   auto at = [&](float x, float y) { return c + Vec2(x, y) * s; };
   if (icon == "coin") {
     out.push_back(Circle(c, 0.48f * s, color));
@@ -229,7 +241,8 @@ Status AddIcon(const std::string& icon, Vec2 c, float s, Color color, Color deta
     for (int i = 0; i < kTeeth; ++i) {
       const float angle = 360.0f * static_cast<float>(i) / kTeeth;
       std::vector<Vec2> tooth;
-      for (const Vec2 corner : {Vec2(0.3f, -0.08f), Vec2(0.48f, -0.06f), Vec2(0.48f, 0.06f), Vec2(0.3f, 0.08f)}) {
+      for (const Vec2 corner :
+           {Vec2(0.3f, -0.08f), Vec2(0.48f, -0.06f), Vec2(0.48f, 0.06f), Vec2(0.3f, 0.08f)}) {
         tooth.push_back(c + Rotate(corner * s, angle));
       }
       out.push_back(Polygon(tooth, color, 0.02f * s));
@@ -238,7 +251,8 @@ Status AddIcon(const std::string& icon, Vec2 c, float s, Color color, Color deta
     out.push_back(Circle(c, 0.14f * s, color, true));
   } else if (icon == "speaker") {
     out.push_back(Box(at(-0.42f, -0.14f), at(-0.2f, 0.14f), 0.03f * s, color));
-    out.push_back(Polygon({at(-0.24f, -0.14f), at(0.06f, -0.38f), at(0.06f, 0.38f), at(-0.24f, 0.14f)}, color, 0.02f * s));
+    out.push_back(Polygon({at(-0.24f, -0.14f), at(0.06f, -0.38f), at(0.06f, 0.38f), at(-0.24f, 0.14f)}, color,
+                          0.02f * s));
     if (!slash) {
       out.push_back(Arc(at(0.04f, 0), 0.2f * s, 0.07f * s, -45, 45, color));
       out.push_back(Arc(at(0.04f, 0), 0.36f * s, 0.07f * s, -45, 45, color));
@@ -248,7 +262,8 @@ Status AddIcon(const std::string& icon, Vec2 c, float s, Color color, Color deta
   } else if (icon == "note") {
     out.push_back(Circle(at(-0.18f, -0.26f), 0.15f * s, color));
     out.push_back(Line(at(-0.05f, -0.24f), at(-0.05f, 0.4f), 0.07f * s, color));
-    out.push_back(Polygon({at(-0.08f, 0.42f), at(0.28f, 0.2f), at(0.28f, 0.08f), at(-0.08f, 0.24f)}, color, 0.02f * s));
+    out.push_back(
+        Polygon({at(-0.08f, 0.42f), at(0.28f, 0.2f), at(0.28f, 0.08f), at(-0.08f, 0.24f)}, color, 0.02f * s));
     if (slash) AddSlash(out, c, s, color);
   } else if (icon == "hand") {
     // A hand pointing up with its index finger.
@@ -304,7 +319,8 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
   } else if (shape == "polygon") {
     s.kind = Shape::Kind::Polygon;
     const Json* points = layer.contains("points") ? &layer["points"] : nullptr;
-    if (points == nullptr || !points->is_array() || points->size() < 3 || points->size() > static_cast<std::size_t>(SpriteRecipe::kMaxPoints)) {
+    if (points == nullptr || !points->is_array() || points->size() < 3 ||
+        points->size() > static_cast<std::size_t>(SpriteRecipe::kMaxPoints)) {
       return Error{Cat("\"points\" is a list of 3..", SpriteRecipe::kMaxPoints, " [x, y]")};
     }
     for (const Json& p : *points) {
@@ -335,8 +351,8 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
     RECIPE_TRY(in.Number("size", size));
     RECIPE_TRY(in.Number("rotation", rotation, false));
     std::vector<Vec2> v;
-    for (const Vec2 p : {Vec2(0.45f, 0), Vec2(0.0f, 0.4f), Vec2(0.0f, 0.16f), Vec2(-0.45f, 0.16f), Vec2(-0.45f, -0.16f),
-                         Vec2(0.0f, -0.16f), Vec2(0.0f, -0.4f)}) {
+    for (const Vec2 p : {Vec2(0.45f, 0), Vec2(0.0f, 0.4f), Vec2(0.0f, 0.16f), Vec2(-0.45f, 0.16f),
+                         Vec2(-0.45f, -0.16f), Vec2(0.0f, -0.16f), Vec2(0.0f, -0.4f)}) {
       v.push_back(c + Rotate(p * size, rotation));
     }
     s = Polygon(v, color, 0.02f * size, cut);
@@ -373,8 +389,8 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe
   Vec2 size{0};
   if (Status s = in.Point("size", size); !s) return Error{s.ErrorMessage()};
   const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
-  if (size.x != static_cast<float>(width) || size.y != static_cast<float>(height) || width < 1 || height < 1 ||
-      width > kMaxSize || height > kMaxSize) {
+  if (size.x != static_cast<float>(width) || size.y != static_cast<float>(height) || width < 1 ||
+      height < 1 || width > kMaxSize || height > kMaxSize) {
     return Error{Cat("\"size\" is two whole numbers of pixels in 1..", kMaxSize)};
   }
   Vec4 border{0};
@@ -397,7 +413,8 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe
     if (!s) return Error{Cat("layers[", i, "]: ", s.ErrorMessage())};
   }
 
-  // Straight (not premultiplied) colour, composited "over" in float, layer by layer inside each shape's bounds.
+  // Straight (not premultiplied) colour, composited "over" in float, layer by layer inside each shape's
+  // bounds.
   const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<Vec4> image(texels, Vec4(0));
   for (const Shape& shape : shapes) {
@@ -406,14 +423,16 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe
     const int x1 = std::clamp(static_cast<int>(std::ceil(box.max.x)), 0, width);
     const int y0 = std::clamp(static_cast<int>(std::floor(box.min.y)), 0, height);
     const int y1 = std::clamp(static_cast<int>(std::ceil(box.max.y)), 0, height);
-    const Vec4 src{Clamp01(shape.color.r), Clamp01(shape.color.g), Clamp01(shape.color.b), Clamp01(shape.color.a)};
+    const Vec4 src{Clamp01(shape.color.r), Clamp01(shape.color.g), Clamp01(shape.color.b),
+                   Clamp01(shape.color.a)};
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         const float d = shape.Distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
         const float coverage = std::isfinite(d) ? Clamp01(0.5f - d) : 0.0f;
         if (coverage <= 0) continue;
         // Row 0 of the image is the top: recipe y runs up.
-        Vec4& dst = image[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        Vec4& dst = image[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)];
         if (shape.cut) {
           dst.a *= 1 - coverage;
           continue;
@@ -429,7 +448,8 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe
   std::vector<std::uint8_t> pixels(texels * 4);
   for (std::size_t i = 0; i < texels; ++i) {
     for (int c = 0; c < 4; ++c) {
-      pixels[i * 4 + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::lround(Clamp01(image[i][c]) * 255.0f));
+      pixels[i * 4 + static_cast<std::size_t>(c)] =
+          static_cast<std::uint8_t>(std::lround(Clamp01(image[i][c]) * 255.0f));
     }
   }
   return std::make_shared<const Sprite>(std::move(name), width, height, std::move(pixels), border);

@@ -1,6 +1,7 @@
 #pragma once
-// Sprites are drawn at load from vector recipes: content/sprites/<Name>.json. Every coordinate is in pixels of the
-// sprite, origin at the bottom left, y up; layers are drawn in order, each antialiased from its signed distance.
+// Sprites are drawn at load from vector recipes: content/sprites/<Name>.json. Every coordinate is in pixels
+// of the sprite, origin at the bottom left, y up; layers are drawn in order, each antialiased from its signed
+// distance.
 //
 //   {
 //     "size": [128, 128],                  // width, height in pixels, 1..1024 each
@@ -12,8 +13,8 @@
 //     ]
 //   }
 //
-// Every layer has "color" (default white; "#rrggbb", "#rrggbbaa" or [r, g, b(, a)] in 0..1) and "cut" (default
-// false: erase what is below instead of painting). Shapes and their parameters:
+// Every layer has "color" (default white; "#rrggbb", "#rrggbbaa" or [r, g, b(, a)] in 0..1) and "cut"
+// (default false: erase what is below instead of painting). Shapes and their parameters:
 //   circle       center, radius
 //   ring         center, radius (to the middle of the band), width
 //   arc          center, radius, width, from, to (degrees counter-clockwise from +x), round ends
@@ -40,7 +41,7 @@ class Content;
 
 class SpriteRecipe {
  public:
-  static constexpr int kMaxSize = 1024;   ///< pixels per side
+  static constexpr int kMaxSize = 1024;  ///< pixels per side
   static constexpr int kMaxLayers = 256;
   static constexpr int kMaxPoints = 256;  ///< per polygon
 

@@ -1,7 +1,7 @@
 #pragma once
-// A plain text label. Until the renderer brings a glyph atlas, text is measured with a fixed advance per character
-// (kAdvance x fontSize per UTF-8 code point), which is all the layout needs. Every change of the text is reported
-// to the UI system's observers (the trace).
+// A plain text label. Until the renderer brings a glyph atlas, text is measured with a fixed advance per
+// character (kAdvance x fontSize per UTF-8 code point), which is all the layout needs. Every change of the
+// text is reported to the UI system's observers (the trace).
 
 #include <array>
 #include <string>
@@ -24,8 +24,8 @@ struct EnumNames<TextAlignment> {
 class TextLabel : public Graphic {
  public:
   static constexpr const char* kTypeName = "TextLabel";
-  static constexpr float kAdvance = 0.55f;     ///< width of one character, in font sizes
-  static constexpr float kLineHeight = 1.2f;   ///< in font sizes
+  static constexpr float kAdvance = 0.55f;    ///< width of one character, in font sizes
+  static constexpr float kLineHeight = 1.2f;  ///< in font sizes
 
   float fontSize = 48;                              ///< canvas units
   TextAlignment alignment = TextAlignment::Center;  ///< horizontal; lines are centred vertically

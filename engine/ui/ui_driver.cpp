@@ -28,7 +28,8 @@ bool UiDriver::Tap(std::string_view path) {
   const UiSystem::Hit hit = UiSystem::Of(world_).HitTest(at);
   const Component* wanted = object->GetComponent<Button>();
   if (hit.handler == nullptr || (wanted != nullptr && hit.handler != wanted)) {
-    LogWarning("scripted tap on ", path, " lands on ", hit.object != nullptr ? hit.object->Path() : std::string("nothing"));
+    LogWarning("scripted tap on ", path, " lands on ",
+               hit.object != nullptr ? hit.object->Path() : std::string("nothing"));
   }
   const std::int64_t pointer = gNextTapPointer++;
   InputSystem& input = InputSystem::Of(world_);
@@ -42,10 +43,18 @@ void UiDriver::Queue(PointerPhase phase, Vec2 canvasPoint, std::int64_t pointer)
   InputSystem::Of(world_).QueuePointer({pointer, phase, screen});
 }
 
-void UiDriver::Press(Vec2 canvasPoint, std::int64_t pointer) { Queue(PointerPhase::Down, canvasPoint, pointer); }
-void UiDriver::Drag(Vec2 canvasPoint, std::int64_t pointer) { Queue(PointerPhase::Move, canvasPoint, pointer); }
-void UiDriver::Release(Vec2 canvasPoint, std::int64_t pointer) { Queue(PointerPhase::Up, canvasPoint, pointer); }
-void UiDriver::Cancel(std::int64_t pointer) { InputSystem::Of(world_).QueuePointer({pointer, PointerPhase::Cancel, Vec2(0)}); }
+void UiDriver::Press(Vec2 canvasPoint, std::int64_t pointer) {
+  Queue(PointerPhase::Down, canvasPoint, pointer);
+}
+void UiDriver::Drag(Vec2 canvasPoint, std::int64_t pointer) {
+  Queue(PointerPhase::Move, canvasPoint, pointer);
+}
+void UiDriver::Release(Vec2 canvasPoint, std::int64_t pointer) {
+  Queue(PointerPhase::Up, canvasPoint, pointer);
+}
+void UiDriver::Cancel(std::int64_t pointer) {
+  InputSystem::Of(world_).QueuePointer({pointer, PointerPhase::Cancel, Vec2(0)});
+}
 
 bool UiDriver::HoldJoystick(Vec2 direction) {
   const std::vector<Joystick*> sticks = world_.FindComponents<Joystick>(true);

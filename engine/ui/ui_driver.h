@@ -1,7 +1,8 @@
 #pragma once
-// Input for tests and the app's scripted runs, fed through the same paths as the platform's: taps and drags are
-// queued pointer events that the next frame's step 1 applies and dispatches (hit testing included), so a covered or
-// inactive button does not take a scripted tap either. Canvas coordinates are those of the top canvas.
+// Input for tests and the app's scripted runs, fed through the same paths as the platform's: taps and drags
+// are queued pointer events that the next frame's step 1 applies and dispatches (hit testing included), so a
+// covered or inactive button does not take a scripted tap either. Canvas coordinates are those of the top
+// canvas.
 //
 //   UiDriver ui(world);
 //   ui.Tap("/Canvas/Menu/Play");   // clicks during the next frame
@@ -26,8 +27,8 @@ class UiDriver {
 
   explicit UiDriver(World& world) : world_(world) {}
 
-  /// Queues a press and release at the centre of the object's rectangle. False (error logged) when there is no
-  /// such object or it has no RectTransform; a warning when something else would take the tap now.
+  /// Queues a press and release at the centre of the object's rectangle. False (error logged) when there is
+  /// no such object or it has no RectTransform; a warning when something else would take the tap now.
   bool Tap(std::string_view path);
   /// Pointer events at canvas coordinates, applied at the next step 1.
   void Press(Vec2 canvasPoint, std::int64_t pointer = kDriverPointer);

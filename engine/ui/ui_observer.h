@@ -1,6 +1,6 @@
 #pragma once
-// What the trace (and tests) may watch of the UI. Callbacks run on the main thread at the moment of the event;
-// they must not add or remove observers.
+// What the trace (and tests) may watch of the UI. Callbacks run on the main thread at the moment of the
+// event; they must not add or remove observers.
 
 #include <string>
 

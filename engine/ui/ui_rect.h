@@ -11,7 +11,9 @@ struct UiRect {
   [[nodiscard]] Vec2 Size() const { return max - min; }
   [[nodiscard]] Vec2 Center() const { return (min + max) * 0.5f; }
   /// Edges included; an empty or inverted rect contains nothing.
-  [[nodiscard]] bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  [[nodiscard]] bool Contains(Vec2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
   friend bool operator==(const UiRect&, const UiRect&) = default;
 };
 

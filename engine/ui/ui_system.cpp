@@ -61,7 +61,8 @@ UiSystem::UiSystem(World& world) : EngineSystem(world), input_(InputSystem::Of(w
 UiSystem& UiSystem::Of(World& world) { return world.System<UiSystem>(); }
 
 void UiSystem::AddCanvas(Canvas& canvas) {
-  if (std::find(canvases_.begin(), canvases_.end(), canvas.Id()) == canvases_.end()) canvases_.push_back(canvas.Id());
+  if (std::find(canvases_.begin(), canvases_.end(), canvas.Id()) == canvases_.end())
+    canvases_.push_back(canvas.Id());
 }
 
 void UiSystem::RemoveCanvas(Canvas& canvas) {
@@ -73,7 +74,8 @@ std::vector<Canvas*> UiSystem::Canvases() const {
   for (ObjectId id : canvases_) {
     if (Canvas* c = Resolve<Canvas>(id); c != nullptr && c->IsActiveAndEnabled()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;
 }
 
@@ -98,7 +100,8 @@ std::vector<Graphic*> UiSystem::DrawList() const {
 UiSystem::Hit UiSystem::HitTest(Vec2 screenPixels) const {
   const std::vector<Canvas*> canvases = Canvases();
   for (std::size_t i = canvases.size(); i > 0; --i) {
-    if (SceneObject* hit = HitInSubtree(canvases[i - 1]->Object(), screenPixels)) return {hit, FindHandler(*hit)};
+    if (SceneObject* hit = HitInSubtree(canvases[i - 1]->Object(), screenPixels))
+      return {hit, FindHandler(*hit)};
   }
   return {};
 }
@@ -180,8 +183,10 @@ void UiSystem::Dispatch(const PointerEvent& e) {
   if (capture.joystick) {
     Joystick* stick = Resolve<Joystick>(capture.handler);
     if (stick == nullptr) return;
-    if (e.phase == PointerPhase::Move) stick->Drag(e.pointerId, e.position);
-    else stick->EndDrag(e.pointerId);
+    if (e.phase == PointerPhase::Move)
+      stick->Drag(e.pointerId, e.position);
+    else
+      stick->EndDrag(e.pointerId);
     return;
   }
   Button* button = Resolve<Button>(capture.handler);
@@ -196,7 +201,8 @@ void UiSystem::Dispatch(const PointerEvent& e) {
 
 void UiSystem::OnSceneUnloaded() {
   captures_.clear();
-  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](ObjectId id) { return ResolveObject(id) == nullptr; }),
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [](ObjectId id) { return ResolveObject(id) == nullptr; }),
                   canvases_.end());
 }
 

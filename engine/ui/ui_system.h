@@ -1,12 +1,12 @@
 #pragma once
-// The UI of one world: its canvases, draw order, hit testing, pointer dispatch to buttons and joysticks (frame-loop
-// step 1, right after the input system has applied this frame's events), the conversions between world, window
-// and canvas coordinates, and the observers the trace subscribes to.
+// The UI of one world: its canvases, draw order, hit testing, pointer dispatch to buttons and joysticks
+// (frame-loop step 1, right after the input system has applied this frame's events), the conversions between
+// world, window and canvas coordinates, and the observers the trace subscribes to.
 //
-// Draw order is the hierarchy: canvases by sortOrder (then by when they were enabled), and within a canvas parents
-// before children, children in order; later draws on top. A press goes to the topmost active, enabled Graphic with
-// raycastTarget (or joystick region) under it, and from there to the nearest Button or Joystick at or above it;
-// an element with neither above it swallows the press.
+// Draw order is the hierarchy: canvases by sortOrder (then by when they were enabled), and within a canvas
+// parents before children, children in order; later draws on top. A press goes to the topmost active, enabled
+// Graphic with raycastTarget (or joystick region) under it, and from there to the nearest Button or Joystick
+// at or above it; an element with neither above it swallows the press.
 
 #include <cstdint>
 #include <optional>
@@ -40,11 +40,13 @@ class UiSystem final : public EngineSystem {
   void RemoveCanvas(Canvas& canvas);
   /// Enabled canvases in draw order.
   [[nodiscard]] std::vector<Canvas*> Canvases() const;
-  /// The canvas drawn last (taps reach it first); its units are the ones conversions use. nullptr without one.
+  /// The canvas drawn last (taps reach it first); its units are the ones conversions use. nullptr without
+  /// one.
   [[nodiscard]] Canvas* TopCanvas() const;
 
   // ---- drawing and hit testing ---------------------------------------------------------------------------
-  /// Every graphic to draw, back to front: enabled, on an active object, with a RectTransform, under a canvas.
+  /// Every graphic to draw, back to front: enabled, on an active object, with a RectTransform, under a
+  /// canvas.
   [[nodiscard]] std::vector<Graphic*> DrawList() const;
   struct Hit {
     SceneObject* object = nullptr;  ///< what the press stopped at

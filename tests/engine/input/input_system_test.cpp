@@ -1,8 +1,9 @@
 // Queued input takes effect at the next frame's step 1; key edges last that one frame.
 
+#include "engine/input/input_system.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/input/input_system.h"
 #include "tests/support/scene_runner.h"
 
 namespace engine {

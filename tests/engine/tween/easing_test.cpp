@@ -1,10 +1,10 @@
 // Easing values against their standard definitions, and keyframe curves.
 
+#include "engine/tween/easing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "engine/tween/easing.h"
 
 namespace engine {
 namespace {
@@ -24,7 +24,7 @@ const EaseCase kCases[] = {
     {Ease::InOutSine, 0.5f, 0.5f},
     {Ease::InOutSine, 1, 1},
     {Ease::OutElastic, 0, 0},
-    {Ease::OutElastic, 0.1f, 1.25f},  // 2^-1 * sin(0.25 * 2pi/3) + 1 = 0.5 * 0.5 + 1
+    {Ease::OutElastic, 0.1f, 1.25f},                  // 2^-1 * sin(0.25 * 2pi/3) + 1 = 0.5 * 0.5 + 1
     {Ease::OutElastic, 0.15f, 1 + std::exp2(-1.5f)},  // the sine peaks at 1 here: above the target
     {Ease::OutElastic, 1, 1},
     {Ease::OutQuad, 0.5f, 0.75f},

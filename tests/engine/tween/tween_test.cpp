@@ -43,7 +43,8 @@ TEST_F(TweenTest, AbsoluteTargetsAxisTweensAndOneCompletion) {
   tweens.AnchorPosX(*panel, -500, 0.5f).OnComplete(*owner, [this] { ++owner->completions; });
   tweens.AnchorPosY(*panel, 120, 1.0f);
   run.AdvanceSeconds(0.25);
-  EXPECT_NEAR(panel->anchoredPosition.x, 10 + (-510) * 0.5f, 1e-3f);  // linear by default, from where it stood
+  EXPECT_NEAR(panel->anchoredPosition.x, 10 + (-510) * 0.5f,
+              1e-3f);  // linear by default, from where it stood
   EXPECT_NEAR(panel->anchoredPosition.y, 20 + 100 * 0.25f, 1e-3f);
   run.AdvanceSeconds(1.0);
   EXPECT_FLOAT_EQ(panel->anchoredPosition.x, -500);
@@ -65,12 +66,13 @@ TEST_F(TweenTest, RestartAndYoyoLoopsOverSeveralPeriods) {
   tweens.LocalScale(*a, 2.0f, 0.5f).SetLoops(-1, LoopType::Restart);
   tweens.LocalScale(*b, 2.0f, 0.5f).SetLoops(-1, LoopType::Yoyo);
   struct Sample {
-    double at;       ///< s since the start
-    float restart;   ///< expected x scale
+    double at;      ///< s since the start
+    float restart;  ///< expected x scale
     float yoyo;
   };
   // Linear from 1 to 2 each half second; the yoyo runs every other pass backwards.
-  const Sample samples[] = {{0.25, 1.5f, 1.5f}, {0.6, 1.2f, 1.8f}, {0.75, 1.5f, 1.5f}, {1.1, 1.2f, 1.2f}, {1.6, 1.2f, 1.8f}};
+  const Sample samples[] = {
+      {0.25, 1.5f, 1.5f}, {0.6, 1.2f, 1.8f}, {0.75, 1.5f, 1.5f}, {1.1, 1.2f, 1.2f}, {1.6, 1.2f, 1.8f}};
   const double start = run.GetWorld().Time();
   for (const Sample& s : samples) {
     SCOPED_TRACE(::testing::Message() << "at " << s.at);
@@ -85,7 +87,9 @@ TEST_F(TweenTest, RestartAndYoyoLoopsOverSeveralPeriods) {
   }
   // Finite yoyo: two passes end back at the start, and complete once.
   SceneObject* c = run.GetWorld().CreateObject("Third");
-  tweens.LocalScale(*c, 3.0f, 0.2f).SetLoops(2, LoopType::Yoyo).OnComplete(*owner, [this] { ++owner->completions; });
+  tweens.LocalScale(*c, 3.0f, 0.2f).SetLoops(2, LoopType::Yoyo).OnComplete(*owner, [this] {
+    ++owner->completions;
+  });
   run.AdvanceSeconds(1);
   EXPECT_EQ(c->GetTransform().LocalScale(), Vec3(1));
   EXPECT_EQ(owner->completions, 1);
@@ -135,7 +139,8 @@ TEST_F(TweenTest, ClosedPathPassesItsWaypointsAndRestarts) {
   // The hand hint's figure of two arches, in anchored space, 10 pieces per segment, looping.
   const float s = 50;
   const Vec3 o(10, 20, 0);
-  std::vector<Vec3> points{o, o + Vec3(s, s, 0), o + Vec3(2 * s, 0, 0), o, o + Vec3(-s, s, 0), o + Vec3(-2 * s, 0, 0), o, o};
+  std::vector<Vec3> points{
+      o, o + Vec3(s, s, 0), o + Vec3(2 * s, 0, 0), o, o + Vec3(-s, s, 0), o + Vec3(-2 * s, 0, 0), o, o};
   const CatmullRomPath path(points, true, 10);
   // Every waypoint lies on the sampled path.
   for (const Vec3& p : points) {

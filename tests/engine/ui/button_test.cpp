@@ -1,12 +1,13 @@
-// Taps through the real frame loop: hit testing over the hierarchy, press and release, bindings by name, and what
-// the trace hears.
+// Taps through the real frame loop: hit testing over the hierarchy, press and release, bindings by name, and
+// what the trace hears.
+
+#include "engine/ui/button.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/ui/button.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
@@ -25,7 +26,8 @@ class ClickLog final : public Component {
 };
 
 void RegisterClickLog() {
-  TypeRegistry::Global().Register<ClickLog>("ClickLog")
+  TypeRegistry::Global()
+      .Register<ClickLog>("ClickLog")
       .Field("calls", &ClickLog::calls)
       .Operation("Play", &ClickLog::Play)
       .Operation("Open", &ClickLog::Open)
@@ -125,9 +127,9 @@ TEST_F(ButtonTest, ScriptedTapsAndTheObserver) {
   run.Frames(1);
   run.Get<TextLabel>("/Canvas/Front/Label")->SetText("Go");
   run.Get<TextLabel>("/Canvas/Front/Label")->SetText("Go");  // the same text again is no change
-  EXPECT_EQ(recorder.lines, (std::vector<std::string>{
-                                "tap /Canvas/Front", "call /Canvas/Front ClickLog.Play",
-                                "call /Canvas/Front ClickLog.Open", "text /Canvas/Front/Label Go"}));
+  EXPECT_EQ(recorder.lines,
+            (std::vector<std::string>{"tap /Canvas/Front", "call /Canvas/Front ClickLog.Play",
+                                      "call /Canvas/Front ClickLog.Open", "text /Canvas/Front/Label Go"}));
 
   // A scripted tap on a hidden button is refused by hit testing like a real one, with a warning.
   recorder.lines.clear();

@@ -1,11 +1,13 @@
-// The floating joystick through the real frame loop: touch, ownership, keyboard and gamepad, inactive objects.
+// The floating joystick through the real frame loop: touch, ownership, keyboard and gamepad, inactive
+// objects.
+
+#include "engine/ui/joystick.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/input/input_system.h"
-#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_driver.h"
 #include "tests/support/scene_runner.h"
@@ -20,8 +22,8 @@ class Clicks final : public Component {
   void Add() { ++count; }
 };
 
-// The stick's region is the lower half of the canvas; its base is 300 wide (radius 150 canvas units). A button sits
-// at the top of the canvas.
+// The stick's region is the lower half of the canvas; its base is 300 wide (radius 150 canvas units). A
+// button sits at the top of the canvas.
 constexpr const char* kScene = R"({"objects": [
   {"name": "Clicks", "components": [{"type": "Clicks"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -38,9 +40,7 @@ constexpr const char* kScene = R"({"objects": [
 
 class JoystickTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TypeRegistry::Global().Register<Clicks>("Clicks").Operation("Add", &Clicks::Add);
-  }
+  void SetUp() override { TypeRegistry::Global().Register<Clicks>("Clicks").Operation("Add", &Clicks::Add); }
 };
 
 void ExpectVec(Vec2 actual, Vec2 expected) {
@@ -68,9 +68,9 @@ TEST_F(JoystickTest, TouchDirectionIsOffsetOverRadiusClampedToOne) {
     Vec2 expected;  ///< direction
   };
   const Drag drags[] = {
-      {{30, 0}, {0.2f, 0}},       // a slight deflection is proportional
-      {{-90, 120}, {-0.6f, 0.8f}}, // exactly one radius: length 1
-      {{0, -600}, {0, -1}},       // beyond the rim: clamped to length 1
+      {{30, 0}, {0.2f, 0}},         // a slight deflection is proportional
+      {{-90, 120}, {-0.6f, 0.8f}},  // exactly one radius: length 1
+      {{0, -600}, {0, -1}},         // beyond the rim: clamped to length 1
   };
   for (const Drag& d : drags) {
     ui.Drag(press + d.offset);

@@ -1,10 +1,11 @@
 // The off-screen arrow against a live view set by hand.
 
+#include "engine/ui/off_screen_indicator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/ui/off_screen_indicator.h"
 #include "tests/support/scene_runner.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
-// Anchors, pivots, nesting, rotation and the canvas scale: the screen rectangles a renderer and hit testing see.
+// Anchors, pivots, nesting, rotation and the canvas scale: the screen rectangles a renderer and hit testing
+// see.
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,74 @@ namespace {
 struct LayoutCase {
   const char* what;
   Vec2 anchorMin, anchorMax, pivot, position, size;
-  float rotation;        ///< degrees about z
-  bool nestedInParent;   ///< under a 400 x 400 parent centred at (+100, 0) instead of the canvas
-  UiRect portrait;       ///< expected window pixels at 540 x 960 (scale 0.5 of the reference)
-  UiRect tall;           ///< expected at 1080 x 2400 (scale 1, canvas 1080 x 2400)
+  float rotation;       ///< degrees about z
+  bool nestedInParent;  ///< under a 400 x 400 parent centred at (+100, 0) instead of the canvas
+  UiRect portrait;      ///< expected window pixels at 540 x 960 (scale 0.5 of the reference)
+  UiRect tall;          ///< expected at 1080 x 2400 (scale 1, canvas 1080 x 2400)
 };
 
 // The canvas matches width, so both windows are 1080 canvas units wide.
 const LayoutCase kCases[] = {
-    {"centred, fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 0, false,
-     {{220, 455}, {320, 505}}, {{440, 1150}, {640, 1250}}},
-    {"top-left corner, pivot at its corner", {0, 1}, {0, 1}, {0, 1}, {20, -30}, {100, 50}, 0, false,
-     {{10, 920}, {60, 945}}, {{20, 2320}, {120, 2370}}},
-    {"bottom strip stretched across, 20 in from each side", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {-40, 200}, 0, false,
-     {{10, 0}, {530, 100}}, {{20, 0}, {1060, 200}}},
-    {"full stretch with a margin of 50", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -100}, 0, false,
-     {{25, 25}, {515, 935}}, {{50, 50}, {1030, 2350}}},
-    {"top-right of a parent that is moved right", {1, 1}, {1, 1}, {1, 1}, {0, 0}, {50, 50}, 0, true,
-     {{395, 555}, {420, 580}}, {{790, 1350}, {840, 1400}}},
-    {"quarter turn swaps the box's sides", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 90, false,
-     {{245, 430}, {295, 530}}, {{490, 1100}, {590, 1300}}},
+    {"centred, fixed size",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {200, 100},
+     0,
+     false,
+     {{220, 455}, {320, 505}},
+     {{440, 1150}, {640, 1250}}},
+    {"top-left corner, pivot at its corner",
+     {0, 1},
+     {0, 1},
+     {0, 1},
+     {20, -30},
+     {100, 50},
+     0,
+     false,
+     {{10, 920}, {60, 945}},
+     {{20, 2320}, {120, 2370}}},
+    {"bottom strip stretched across, 20 in from each side",
+     {0, 0},
+     {1, 0},
+     {0.5f, 0},
+     {0, 0},
+     {-40, 200},
+     0,
+     false,
+     {{10, 0}, {530, 100}},
+     {{20, 0}, {1060, 200}}},
+    {"full stretch with a margin of 50",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {0, 0},
+     {-100, -100},
+     0,
+     false,
+     {{25, 25}, {515, 935}},
+     {{50, 50}, {1030, 2350}}},
+    {"top-right of a parent that is moved right",
+     {1, 1},
+     {1, 1},
+     {1, 1},
+     {0, 0},
+     {50, 50},
+     0,
+     true,
+     {{395, 555}, {420, 580}},
+     {{790, 1350}, {840, 1400}}},
+    {"quarter turn swaps the box's sides",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {200, 100},
+     90,
+     false,
+     {{245, 430}, {295, 530}},
+     {{490, 1100}, {590, 1300}}},
 };
 
 void ExpectNear(const UiRect& actual, const UiRect& expected) {

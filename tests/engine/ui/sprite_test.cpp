@@ -23,7 +23,8 @@ TEST(SpriteRecipe, DrawsAntialiasedLayersAndCuts) {
   const Sprite& s = *sprite.Value();
   EXPECT_EQ(s.Width(), 40);
   EXPECT_EQ(s.Pixels().size(), 40u * 20u * 4u);
-  // Row 0 is the top: recipe y = 10 is row 9 or 10; the ring of the circle is opaque red, its cut centre clear.
+  // Row 0 is the top: recipe y = 10 is row 9 or 10; the ring of the circle is opaque red, its cut centre
+  // clear.
   EXPECT_EQ(s.PixelAt(10 + 5, 9), (Color32{255, 0, 0, 255}));
   EXPECT_EQ(s.PixelAt(10, 9).a, 0);
   EXPECT_EQ(s.PixelAt(0, 0).a, 0);
@@ -54,7 +55,8 @@ TEST(SpriteRecipe, MalformedRecipesAreRefusedWithTheirPlace) {
       {R"({"size": [8, 8], "layers": [{"shape": "polygon", "points": [[0, 0], [1, 1]]}]})", "\"points\""},
       {R"({"size": [8, 8], "layers": [{"shape": "star", "center": [4, 4], "outer": 4, "inner": 2, "points": 1000}]})",
        "\"points\""},
-      {R"({"size": [8, 8], "layers": [{"shape": "circle", "center": [4, 4], "radius": 1e300}]})", "out of range"},
+      {R"({"size": [8, 8], "layers": [{"shape": "circle", "center": [4, 4], "radius": 1e300}]})",
+       "out of range"},
       {R"({"size": [8, 8], "layers": [{"shape": "circle", "center": [4, 4], "radius": 2, "color": "red"}]})",
        "\"color\""},
   };
@@ -79,7 +81,8 @@ TEST(SpriteRecipe, EveryContentRecipeReadsAndDrawsSomething) {
     auto sprite = SpriteRecipe::Load(content, name);
     ASSERT_TRUE(sprite.Ok()) << sprite.ErrorMessage();
     int opaque = 0;
-    for (std::size_t i = 3; i < sprite.Value()->Pixels().size(); i += 4) opaque += sprite.Value()->Pixels()[i] > 0;
+    for (std::size_t i = 3; i < sprite.Value()->Pixels().size(); i += 4)
+      opaque += sprite.Value()->Pixels()[i] > 0;
     EXPECT_GT(opaque, 0);
     ++count;
   }
@@ -87,7 +90,8 @@ TEST(SpriteRecipe, EveryContentRecipeReadsAndDrawsSomething) {
 }
 
 TEST(RichTextLabel, SpriteTagShowsTheInlineSpriteAfterTheText) {
-  testing::SceneRunner run(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+  testing::SceneRunner run(
+      R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Price", "components": [{"type": "RectTransform"},
       {"type": "RichTextLabel", "text": "Use", "fontSize": 40, "sprites": ["Coin"]}]}]}]})");
   auto* label = run.Get<RichTextLabel>("/Canvas/Price");
