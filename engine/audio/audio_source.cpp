@@ -73,6 +73,11 @@ bool AudioSource::SyncVoices() {
   return main_ != 0 || !oneShots_.empty();
 }
 
+void AudioSource::ForgetVoices() {
+  main_ = 0;
+  oneShots_.clear();
+}
+
 void AudioSource::OnEnable() {
   appliedVolume_ = ClampVolume(volume);
   if (playOnAwake && clip.Exists()) Play();

@@ -44,6 +44,8 @@ class AudioSource : public Component {
   /// Applies a changed volume and forgets finished voices; false when no voice is left (the audio system asks
   /// once a frame).
   bool SyncVoices();
+  /// Lets go of every voice without stopping it: the backend that played them has been replaced.
+  void ForgetVoices();
 
  private:
   struct OneShot {

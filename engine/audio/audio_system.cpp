@@ -22,6 +22,11 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     World& world = GetWorld();
     backend = std::make_unique<SilentAudioBackend>([&world] { return world.UnscaledTime(); });
   }
+  // Voice ids are the old backend's: a new one may hand out the same numbers.
+  for (ObjectId id : sources_) {
+    if (auto* source = dynamic_cast<AudioSource*>(ResolveObject(id))) source->ForgetVoices();
+  }
+  sources_.clear();
   backend_ = std::move(backend);
 }
 

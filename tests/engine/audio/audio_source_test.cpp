@@ -164,5 +164,23 @@ TEST_F(AudioSourceTest, AMissingClipLeavesTheFieldEmptyAndPlayWarns) {
   EXPECT_FALSE(source->IsPlaying());
 }
 
+TEST_F(AudioSourceTest, ReplacingTheBackendForgetsTheOldVoices) {
+  // The platform installs its device backend; voice numbers of the new one start again and must not be
+  // confused.
+  testing::SceneRunner run(R"({"objects": [
+      {"name": "Old", "components": [{"type": "AudioSource", "clip": "TestBeep", "loop": true}]},
+      {"name": "New", "components": [{"type": "AudioSource", "clip": "TestBeep", "playOnAwake": false}]}]})");
+  World& world = run.GetWorld();
+  world.System<AudioSystem>().SetBackend(
+      std::make_unique<SilentAudioBackend>([&world] { return world.UnscaledTime(); }));
+  auto* old = run.Get<AudioSource>("/Old");
+  auto* fresh = run.Get<AudioSource>("/New");
+  EXPECT_FALSE(old->IsPlaying());
+  fresh->Play();
+  old->Stop();
+  EXPECT_FALSE(old->IsPlaying());
+  EXPECT_TRUE(fresh->IsPlaying());
+}
+
 }  // namespace
 }  // namespace engine
