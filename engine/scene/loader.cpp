@@ -246,8 +246,13 @@ class Loader final : public ReadContext, public ReferenceResolver {
     const TypeInfo& type = *c.Type();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       if (skipType && it.key() == "type") continue;
-      const FieldInfo* f = type.FindField(it.key());
       const std::string where = Where(scope, it.value(), objPath) + ": " + type.name + "." + it.key();
+      if (it.key() == "enabled") {  // every component's own switch, not a registered field
+        if (!it.value().is_boolean()) return Error{where + ": expected true or false"};
+        c.SetEnabled(it.value().get<bool>());
+        continue;
+      }
+      const FieldInfo* f = type.FindField(it.key());
       if (f == nullptr && it.key() == "enabled") {
         // The component's own switch (an enemy's controller stays off until the match starts).
         if (!it.value().is_boolean()) return Error{where + ": expected true or false"};
@@ -446,6 +451,7 @@ Json SaveNode(SceneObject& o, SaveContext& ctx) {
     }
     Json cj = Json::object();
     cj["type"] = c->Type()->name;
+    cj["enabled"] = c->Enabled();
     for (const FieldInfo* f : c->Type()->AllFields()) cj[f->name] = f->write(*c, ctx);
     if (!c->Enabled() && c->Type()->FindField("enabled") == nullptr) cj["enabled"] = false;
     components.push_back(std::move(cj));

@@ -242,7 +242,8 @@ TEST_F(Loading, TemplateInstanceInASceneWithOverrides) {
   ASSERT_TRUE(run.GetWorld().LoadSceneText(R"json({"objects": [
     {"name": "Target"},
     {"template": "Enemy", "name": "Enemy (1)", "position": [3, 0, 0],
-     "set": {"": {"Everything": {"count": 7, "other": "/Target"}}, "Hip": {"active": false, "Everything": {"count": 9}}}},
+     "set": {"": {"Everything": {"count": 7, "other": "/Target"}},
+             "Hip": {"active": false, "Everything": {"count": 9, "enabled": false}}}},
     {"template": "Enemy"}
   ]})json", "instances").Ok()) << run.Log().Dump();
   auto* first = run.Get<Everything>("/Enemy (1)");
@@ -250,6 +251,8 @@ TEST_F(Loading, TemplateInstanceInASceneWithOverrides) {
   EXPECT_EQ(first->other.Get(), run.Find("/Target"));
   EXPECT_FALSE(run.Find("/Enemy (1)/Hip")->ActiveSelf());
   EXPECT_EQ(run.Find("/Enemy (1)/Hip")->GetComponent<Everything>()->count, 9);
+  EXPECT_FALSE(run.Find("/Enemy (1)/Hip")->GetComponent<Everything>()->Enabled());  // "enabled" switches it off
+  EXPECT_TRUE(run.Get<Everything>("/Enemy")->Enabled());
   EXPECT_EQ(run.Get<Everything>("/Enemy")->count, 1);  // the template itself is unchanged
   EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), 2u);
 }
