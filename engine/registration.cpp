@@ -31,6 +31,10 @@
 #include "engine/audio/audio_types.h"
 #define BLASTYARD_HAS_AUDIO 1
 #endif
+#if __has_include("engine/render/render_types.h")
+#include "engine/render/render_types.h"
+#define BLASTYARD_HAS_RENDER 1
+#endif
 #if __has_include("engine/ads/ads_types.h")
 #include "engine/ads/ads_types.h"
 #define BLASTYARD_HAS_ADS 1
@@ -65,6 +69,9 @@ void RegisterEngineTypes(TypeRegistry& registry) {
 #endif
 #ifdef BLASTYARD_HAS_ADS
   RegisterAdsTypes(registry);
+#endif
+#ifdef BLASTYARD_HAS_RENDER
+  RegisterRenderTypes(registry);
 #endif
   (void)registry;
 }

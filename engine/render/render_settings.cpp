@@ -1,0 +1,1 @@
+#include "engine/render/render_settings.h"

@@ -1,0 +1,646 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_effect.h"
+#include "engine/fx/polyline_renderer.h"
+#include "engine/render/directional_light.h"
+#include "engine/render/glyph_atlas.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/off_screen_indicator.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rich_text_label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+// ---- shaders (GLSL 3.30 core and GLSL ES 3.00 alike; the version line is added by ShaderProgram) ----------------
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmissive;
+layout(location = 8) in vec4 iRim;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vLight;
+flat out vec4 vColor;
+flat out vec4 vEmissive;
+flat out vec4 vRim;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // Inverse-transpose of a rotation times a scale, without inverting: divide by the squared axis scales.
+  vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+  vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-12)));
+  vWorld = world.xyz;
+  vLight = uLightViewProjection * world;
+  vColor = iColor;
+  vEmissive = iEmissive;
+  vRim = iRim;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vLight;
+flat in vec4 vColor;
+flat in vec4 vEmissive;
+flat in vec4 vRim;
+uniform vec3 uTowardLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform float uShadowStrength;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+float Lit(float diffuse) {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
+  float bias = mix(0.003, 0.0008, diffuse);
+  float sum = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
+  return sum * 0.25;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, uTowardLight), 0.0);
+  float lit = (uShadows != 0 && diffuse > 0.0) ? Lit(diffuse) : 1.0;
+  vec3 light = uAmbient + uLightColor * diffuse * (1.0 - uShadowStrength * (1.0 - lit));
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  float rim = vRim.a > 0.0 ? pow(1.0 - max(dot(n, toEye), 0.0), vEmissive.a) * vRim.a : 0.0;
+  fragColor = vec4(vColor.rgb * light + vEmissive.rgb + vRim.rgb * rim, vColor.a);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+  gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+void main() {}
+)";
+
+constexpr const char* kSkyVertex = R"(
+uniform vec3 uCorner[3];
+out vec3 vDirection;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vDirection = uCorner[gl_VertexID];
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec4 fragColor;
+void main() {
+  float y = normalize(vDirection).y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.6));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec4 iCenterSize;
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vec2 c = vec2((gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4) ? 0.5 : -0.5,
+                (gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5) ? 0.5 : -0.5);
+  vec3 world = iCenterSize.xyz + (uCameraRight * c.x + uCameraUp * c.y) * iCenterSize.w;
+  vCorner = c;
+  vColor = iColor;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float a = vColor.a * (1.0 - smoothstep(0.3, 0.5, length(vCorner)));
+  if (a <= 0.002) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+constexpr const char* kLineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kLineFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uCoverage;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+}
+)";
+
+// ---- helpers ---------------------------------------------------------------------------------------------------
+
+constexpr Vec3 kDefaultLightTravel{-0.35f, -0.85f, 0.4f};  // down, from the front right
+constexpr float kShadowDepthRange = 200.0f;                // m the shadow map covers along the light
+
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); }
+Color32 ToColor32(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+void SetColor4(float* out, const Color& c, float w) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = w;
+}
+
+// Sort keys: blended items last, then shadow casters before the rest, then mesh and submesh.
+constexpr std::uint32_t kTransparentBit = 1u << 31;
+constexpr std::uint32_t kNoShadowBit = 1u << 30;
+std::uint32_t SortKey(bool transparent, bool castsShadow, int mesh, int subMesh) {
+  return (transparent ? kTransparentBit : 0) | (castsShadow ? 0 : kNoShadowBit) |
+         (static_cast<std::uint32_t>(mesh) << 8) | static_cast<std::uint32_t>(subMesh + 1);
+}
+
+}  // namespace
+
+Renderer::Renderer(bool gles)
+    : gles_(gles),
+      meshShader_("mesh", gles, kMeshVertex, kMeshFragment),
+      shadowShader_("shadow", gles, kShadowVertex, kShadowFragment),
+      skyShader_("sky", gles, kSkyVertex, kSkyFragment),
+      particleShader_("particle", gles, kParticleVertex, kParticleFragment),
+      lineShader_("polyline", gles, kLineVertex, kLineFragment),
+      uiShader_("ui", gles, kUiVertex, kUiFragment) {
+  const std::uint8_t whiteTexel[4] = {255, 255, 255, 255};
+  white_ = Texture(1, 1, Texture::Format::Rgba8, whiteTexel);
+  font_ = std::make_unique<GlyphAtlas>(std::string(BLASTYARD_FONT_DIR) + "/DejaVuSans.ttf");
+
+  glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceBuffer_);
+
+  // The shadow map: a depth texture compared in the shader (sampler2DShadow), 1 outside the map.
+  glGenTextures(1, &shadowDepth_);
+  glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowOk) LogError("the shadow map framebuffer is incomplete: drawing without shadows");
+
+  // Particles: per-instance centre, size and colour; the quad's corners come from gl_VertexID.
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleBuffer_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleInstance),
+                        reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
+  glVertexAttribDivisor(1, 1);
+
+  glGenVertexArrays(1, &lineVao_);
+  glGenBuffers(1, &lineBuffer_);
+  glBindVertexArray(lineVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LineVertex),
+                        reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+  glBindVertexArray(0);
+
+  ok_ = meshShader_.Valid() && shadowShader_.Valid() && skyShader_.Valid() && particleShader_.Valid() &&
+        lineShader_.Valid() && uiShader_.Valid() && white_.Id() != 0;
+  if (!shadowOk) {
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
+}
+
+Renderer::~Renderer() {
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &shadowDepth_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &particleBuffer_);
+  glDeleteVertexArrays(1, &lineVao_);
+  glDeleteBuffers(1, &lineBuffer_);
+}
+
+// ---- gathering -------------------------------------------------------------------------------------------------
+
+int Renderer::MeshIndex(const MeshKey& key) {
+  for (std::size_t i = 0; i < meshes_.size(); ++i) {
+    if (meshes_[i].key == key) return static_cast<int>(i);
+  }
+  meshes_.push_back({key, std::make_unique<GpuMesh>(MeshData::Build(key))});
+  return static_cast<int>(meshes_.size() - 1);
+}
+
+void Renderer::AddMesh(const MeshRenderer& r) {
+  const int mesh = MeshIndex(r.Key());
+  const Mat4 model = r.ModelMatrix();
+  const Vec3 position(model[3]);
+  const int subMeshes = meshes_[static_cast<std::size_t>(mesh)].mesh->SubMeshCount();
+  // One material for every submesh: the whole mesh in one instance.
+  bool oneMaterial = true;
+  for (int s = 1; s < subMeshes; ++s) oneMaterial = oneMaterial && r.MaterialFor(s) == r.MaterialFor(0);
+  const int drawn = oneMaterial ? 1 : subMeshes;
+  for (int s = 0; s < drawn; ++s) {
+    const Material* m = r.MaterialFor(s);
+    const Color color = m != nullptr ? m->color : kDefaultMaterialColor;
+    DrawItem item;
+    const bool transparent = color.a < 1.0f;
+    const bool castsShadow = r.castShadows && (m == nullptr || m->shadowCaster) && !transparent;
+    item.sortKey = SortKey(transparent, castsShadow, mesh, oneMaterial ? -1 : s);
+    item.depth = glm::dot(position - cameraPosition_, cameraForward_);
+    std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
+    SetColor4(item.instance.color, color, color.a);
+    SetColor4(item.instance.emissive, m != nullptr ? m->emissive : Color{0, 0, 0, 1}, m != nullptr ? m->rimPower : 3.0f);
+    SetColor4(item.instance.rim, m != nullptr ? m->rimColor : Color{0, 0, 0, 0}, m != nullptr ? m->rimColor.a : 0.0f);
+    items_.push_back(item);
+  }
+}
+
+void Renderer::Gather(World& world) {
+  items_.clear();
+  effects_.clear();
+  polylines_.clear();
+  indicators_.clear();
+  light_ = nullptr;
+  settings_ = nullptr;
+  world.ForEachObject([&](SceneObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    for (const auto& c : o.Components()) {
+      if (!c->IsActiveAndEnabled()) continue;
+      Component* p = c.get();
+      if (auto* mesh = dynamic_cast<MeshRenderer*>(p)) {
+        AddMesh(*mesh);
+      } else if (auto* effect = dynamic_cast<ParticleEffect*>(p)) {
+        if (effect->ParticleCount() > 0) effects_.push_back(effect);
+      } else if (auto* line = dynamic_cast<PolylineRenderer*>(p)) {
+        if (line->IsVisible()) polylines_.push_back(line);
+      } else if (auto* indicator = dynamic_cast<OffScreenIndicator*>(p)) {
+        indicators_.push_back(indicator);
+      } else if (auto* light = dynamic_cast<DirectionalLight*>(p)) {
+        if (light_ == nullptr) light_ = light;
+      } else if (auto* settings = dynamic_cast<RenderSettings*>(p)) {
+        if (settings_ == nullptr) settings_ = settings;
+      }
+    }
+  });
+}
+
+void Renderer::BuildBatches() {
+  // Opaque front to back within a batch does not matter to instancing; blended ones go back to front.
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+    return (a.sortKey & kTransparentBit) != 0 && a.depth > b.depth;
+  });
+  instances_.clear();
+  batches_.clear();
+  for (const DrawItem& item : items_) {
+    if (batches_.empty() || batches_.back().sortKey != item.sortKey) {
+      Batch b;
+      b.sortKey = item.sortKey;
+      b.mesh = static_cast<int>((item.sortKey & ~(kTransparentBit | kNoShadowBit)) >> 8);
+      b.subMesh = static_cast<int>(item.sortKey & 0xFF) - 1;
+      b.transparent = (item.sortKey & kTransparentBit) != 0;
+      b.castsShadow = (item.sortKey & kNoShadowBit) == 0 && !b.transparent;
+      b.first = instances_.size();
+      batches_.push_back(b);
+    }
+    instances_.push_back(item.instance);
+    ++batches_.back().count;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (instances_.size() > instanceCapacity_) {
+    instanceCapacity_ = std::max<std::size_t>(instances_.size() * 2, 256);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  if (!instances_.empty()) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)),
+                    instances_.data());
+  }
+  stats_.meshInstances = static_cast<int>(instances_.size());
+}
+
+// ---- the frame -------------------------------------------------------------------------------------------------
+
+Mat4 Renderer::LightViewProjection(const CameraView& view, Vec3 towardLight, float distance) const {
+  // Centre the map where the camera looks at the ground (y = 0), or half the distance ahead when it does not.
+  const Vec3 forward = view.Forward();
+  Vec3 focus = view.position + forward * (distance * 0.5f);
+  if (forward.y < -0.05f) {
+    const float t = -view.position.y / forward.y;
+    if (t > 0 && t < distance * 4) focus = view.position + forward * t;
+  }
+  const Vec3 up = std::abs(towardLight.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 lightView = glm::lookAt(focus + towardLight * (kShadowDepthRange * 0.5f), focus, up);
+  const float h = distance * 0.5f;
+  return glm::ortho(-h, h, -h, h, 0.0f, kShadowDepthRange) * lightView;
+}
+
+void Renderer::Render(World& world, int width, int height) {
+  stats_ = {};
+  if (!ok_ || !target_.EnsureSize(width, height)) return;
+  screen_ = {static_cast<float>(target_.Width()), static_cast<float>(target_.Height())};
+
+  CameraView view = world.LiveView().value_or(CameraView{});
+  view.aspect = screen_.x / screen_.y;
+  view.fieldOfView = std::clamp(Finite(view.fieldOfView, 60.0f), 1.0f, 179.0f);
+  view.nearClip = std::max(Finite(view.nearClip, 0.3f), 0.001f);
+  view.farClip = std::max(Finite(view.farClip, 1000.0f), view.nearClip * 2);
+  cameraPosition_ = view.position;
+  cameraForward_ = view.Forward();
+  const Mat4 viewProjection = view.ProjectionMatrix() * view.ViewMatrix();
+
+  Gather(world);
+  BuildBatches();
+
+  Vec3 towardLight = -SafeNormalize(kDefaultLightTravel);
+  float shadowDistance = 30.0f;
+  bool shadows = shadowFbo_ != 0;
+  if (light_ != nullptr) {
+    const Vec3 travel = SafeNormalize(light_->GetTransform().Forward());
+    if (travel != Vec3(0)) towardLight = -travel;
+    shadowDistance = std::clamp(Finite(light_->shadowDistance, 30.0f), 1.0f, 1000.0f);
+    shadows = shadows && light_->shadows;
+  }
+  const Mat4 lightViewProjection = LightViewProjection(view, towardLight, shadowDistance);
+
+  glDisable(GL_SCISSOR_TEST);
+  glFrontFace(GL_CW);  // our world is left-handed: outward faces run clockwise on screen
+  if (shadows) DrawShadows(lightViewProjection);
+
+  target_.Bind();
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawSky(view);
+
+  glUseProgram(meshShader_.Id());
+  const Color lightColor = light_ != nullptr ? light_->color : Color{1, 0.96f, 0.9f, 1};
+  const float intensity = light_ != nullptr ? std::clamp(Finite(light_->intensity, 1.0f), 0.0f, 8.0f) : 1.0f;
+  const Color ambient = settings_ != nullptr ? settings_->ambientColor : RenderSettings{}.ambientColor;
+  glUniform3fv(meshShader_.Uniform("uTowardLight"), 1, glm::value_ptr(towardLight));
+  const Vec3 lightRgb = Rgb(lightColor) * intensity;
+  glUniform3fv(meshShader_.Uniform("uLightColor"), 1, glm::value_ptr(lightRgb));
+  const Vec3 ambientRgb = Rgb(ambient);
+  glUniform3fv(meshShader_.Uniform("uAmbient"), 1, glm::value_ptr(ambientRgb));
+  glUniform3fv(meshShader_.Uniform("uCameraPosition"), 1, glm::value_ptr(view.position));
+  glUniform1f(meshShader_.Uniform("uShadowStrength"),
+              light_ != nullptr ? std::clamp(Finite(light_->shadowStrength, 0.6f), 0.0f, 1.0f) : 0.6f);
+  glUniform1i(meshShader_.Uniform("uShadows"), shadows ? 1 : 0);
+  glUniform1i(meshShader_.Uniform("uShadowMap"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+  glActiveTexture(GL_TEXTURE0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  DrawMeshes(viewProjection, lightViewProjection, view, false);
+
+  glEnable(GL_BLEND);
+  // Colour blends over; alpha accumulates coverage, so the target keeps alpha 1 where anything opaque was.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawParticlesAndLines(viewProjection, view);
+  glUseProgram(meshShader_.Id());
+  DrawMeshes(viewProjection, lightViewProjection, view, true);
+  glDepthMask(GL_TRUE);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  DrawUi(world);
+
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::DrawShadows(const Mat4& lightViewProjection) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // The light's view is right-handed, so our clockwise front faces run counter-clockwise in it: culling "back"
+  // faces here keeps the far sides, which moves self-shadowing acne off lit surfaces.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(shadowShader_.Id());
+  glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  for (const Batch& b : batches_) {
+    if (!b.castsShadow) continue;
+    const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
+    mesh.Bind(instanceBuffer_, b.first * sizeof(MeshInstance));
+    mesh.Draw(b.subMesh, b.count);
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawSky(const CameraView& view) {
+  const RenderSettings defaults;
+  const RenderSettings& s = settings_ != nullptr ? *settings_ : defaults;
+  // The full-screen triangle's corners at viewport (0,0), (2,0), (0,2): their view directions interpolate linearly.
+  Vec3 corners[3];
+  const Vec2 at[3] = {{0, 0}, {2, 0}, {0, 2}};
+  for (int i = 0; i < 3; ++i) corners[i] = view.ViewportToWorld({at[i].x, at[i].y, 1.0f}) - view.position;
+  glUseProgram(skyShader_.Id());
+  glUniform3fv(skyShader_.Uniform("uCorner"), 3, glm::value_ptr(corners[0]));
+  const Vec3 top = Rgb(s.skyTopColor), horizon = Rgb(s.skyHorizonColor), bottom = Rgb(s.skyBottomColor);
+  glUniform3fv(skyShader_.Uniform("uTop"), 1, glm::value_ptr(top));
+  glUniform3fv(skyShader_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+  glUniform3fv(skyShader_.Uniform("uBottom"), 1, glm::value_ptr(bottom));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+}
+
+void Renderer::DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProjection, const CameraView& view,
+                          bool transparent) {
+  (void)view;
+  glUniformMatrix4fv(meshShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(meshShader_.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  for (const Batch& b : batches_) {
+    if (b.transparent != transparent) continue;
+    const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
+    mesh.Bind(instanceBuffer_, b.first * sizeof(MeshInstance));
+    mesh.Draw(b.subMesh, b.count);
+    ++stats_.drawCalls;
+    stats_.triangles += mesh.TriangleCount(b.subMesh) * b.count;
+  }
+}
+
+void Renderer::DrawParticlesAndLines(const Mat4& viewProjection, const CameraView& view) {
+  const Vec3 right = view.rotation * kRight, up = view.rotation * kUp;
+  // Polylines: a camera-facing strip, two triangles per segment, every line in one draw.
+  lines_.clear();
+  for (const PolylineRenderer* line : polylines_) {
+    const std::vector<Vec3>& p = line->Points();
+    const std::size_t n = std::min<std::size_t>(p.size(), PolylineRenderer::kMaxPoints);
+    const float halfWidth = std::clamp(Finite(line->width, 0.1f), 0.0f, 100.0f) * 0.5f;
+    const Color32 color = ToColor32(line->color);
+    Vec3 prevLeft{0}, prevRight{0};
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!IsFinite(p[i])) break;
+      const Vec3 tangent = SafeNormalize(p[std::min(i + 1, n - 1)] - p[i > 0 ? i - 1 : 0]);
+      Vec3 side = SafeNormalize(glm::cross(tangent, view.position - p[i]));
+      if (side == Vec3(0)) side = right;
+      const Vec3 l = p[i] - side * halfWidth, r = p[i] + side * halfWidth;
+      if (i > 0) {
+        for (const Vec3& v : {prevLeft, prevRight, r, prevLeft, r, l}) lines_.push_back({v, color});
+      }
+      prevLeft = l;
+      prevRight = r;
+    }
+  }
+  if (!lines_.empty()) {
+    glUseProgram(lineShader_.Id());
+    glUniformMatrix4fv(lineShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    if (lines_.size() > lineCapacity_) {
+      lineCapacity_ = lines_.size() * 2;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_ * sizeof(LineVertex)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(lines_.size() * sizeof(LineVertex)), lines_.data());
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lines_.size()));
+    ++stats_.drawCalls;
+  }
+
+  // Particles: every effect's live particles as instanced quads in one draw.
+  particles_.clear();
+  for (const ParticleEffect* e : effects_) {
+    for (const Particle& p : e->Particles()) {
+      if (particles_.size() >= static_cast<std::size_t>(kMaxParticles)) break;
+      const Vec3 w = e->WorldPosition(p);
+      if (!IsFinite(w) || !std::isfinite(p.size) || p.size <= 0) continue;
+      particles_.push_back({w, std::min(p.size, 1000.0f), ToColor32(p.color)});
+    }
+  }
+  stats_.particles = static_cast<int>(particles_.size());
+  if (!particles_.empty()) {
+    glUseProgram(particleShader_.Id());
+    glUniformMatrix4fv(particleShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(particleShader_.Uniform("uCameraRight"), 1, glm::value_ptr(right));
+    glUniform3fv(particleShader_.Uniform("uCameraUp"), 1, glm::value_ptr(up));
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+    if (particles_.size() > particleCapacity_) {
+      particleCapacity_ = particles_.size() * 2;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * sizeof(ParticleInstance)), nullptr,
+                   GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particles_.size() * sizeof(ParticleInstance)),
+                    particles_.data());
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particles_.size()));
+    ++stats_.drawCalls;
+  }
+  glEnable(GL_CULL_FACE);
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#pragma once
+// The frame as the live camera sees it, drawn with OpenGL into an offscreen framebuffer: the sky gradient, every
+// mesh renderer instanced by mesh (materials travel with the instances), lit by one directional light with a
+// shadow map and the ambient light; particles as camera-facing quads and polylines as camera-facing strips; then
+// the UI (images, text, rich text, indicators) in window pixels. Needs a current GL 3.3 core or GLES 3.0 context
+// with the loader initialised (the platform's window does both); every GL object lives as long as the renderer.
+//
+// Per frame the renderer walks the scene once and reuses its buffers, so a steady scene allocates nothing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/camera_view.h"
+#include "engine/core/color.h"
+#include "engine/render/frame_buffer.h"
+#include "engine/render/gpu_mesh.h"
+#include "engine/render/picture.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/texture.h"
+#include "engine/render/ui_batch.h"
+
+namespace engine {
+
+class World;
+class GlyphAtlas;
+class Sprite;
+class Image;
+class TextLabel;
+class RichTextLabel;
+class RectTransform;
+class DirectionalLight;
+class RenderSettings;
+class ParticleEffect;
+class PolylineRenderer;
+class MeshRenderer;
+class OffScreenIndicator;
+
+class Renderer {
+ public:
+  static constexpr int kShadowMapSize = 1024;  ///< px per side
+  static constexpr int kMaxParticles = 65536;  ///< drawn per frame; more are dropped
+  static constexpr Color kDefaultMaterialColor{0.8f, 0.8f, 0.8f, 1};
+
+  struct Stats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int triangles = 0;
+    int particles = 0;
+    int uiDraws = 0;
+  };
+
+  /// `gles`: the context is OpenGL ES 3.0 (shaders get its version line). Logs and stays !Ok() when a shader or
+  /// the shadow map cannot be made.
+  explicit Renderer(bool gles);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  [[nodiscard]] bool Ok() const { return ok_; }
+
+  /// Draws the world's present frame into the offscreen target of `width` x `height` pixels (clamped to
+  /// [1, FrameBuffer::kMaxSide]). Without a live view it uses a default camera.
+  void Render(World& world, int width, int height);
+  /// The last frame, rows from the top.
+  [[nodiscard]] Picture ReadPicture() const { return target_.Read(); }
+  /// Copies the last frame to the window's framebuffer (`width` x `height` drawable pixels).
+  void PresentTo(int width, int height) const { target_.BlitToWindow(width, height); }
+  [[nodiscard]] const Stats& LastStats() const { return stats_; }
+  [[nodiscard]] const FrameBuffer& Target() const { return target_; }
+
+ private:
+  struct MeshEntry {
+    MeshKey key;
+    std::unique_ptr<GpuMesh> mesh;
+  };
+  struct DrawItem {
+    std::uint32_t sortKey = 0;  ///< transparent, no shadow, mesh, submesh: equal keys draw together
+    float depth = 0;            ///< m along the view, for blended items
+    MeshInstance instance;
+  };
+  struct Batch {
+    std::uint32_t sortKey = 0;
+    int mesh = 0;
+    int subMesh = -1;
+    bool transparent = false;
+    bool castsShadow = true;
+    std::size_t first = 0;  ///< instance index
+    int count = 0;
+  };
+  struct SpriteTexture {
+    std::weak_ptr<const Sprite> sprite;
+    Texture texture;
+  };
+  struct LineVertex {
+    Vec3 position{0};
+    Color32 color{};
+  };
+  struct ParticleInstance {
+    Vec3 position{0};
+    float size = 0;
+    Color32 color{};
+  };
+
+  void Gather(World& world);
+  void AddMesh(const MeshRenderer& renderer);
+  int MeshIndex(const MeshKey& key);
+  void BuildBatches();
+  void DrawShadows(const Mat4& lightViewProjection);
+  void DrawSky(const CameraView& view);
+  void DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProjection, const CameraView& view,
+                  bool transparent);
+  void DrawParticlesAndLines(const Mat4& viewProjection, const CameraView& view);
+  void DrawUi(World& world);
+  void AddImage(const Image& image, const RectTransform& rect);
+  void AddText(const TextLabel& label, const RectTransform& rect);
+  void AddRichText(const RichTextLabel& label, const RectTransform& rect);
+  void AddIndicator(const OffScreenIndicator& indicator, float canvasScale);
+  /// The GL texture of a sprite (uploaded on first use), or 0 for none.
+  GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite);
+  [[nodiscard]] Mat4 LightViewProjection(const CameraView& view, Vec3 towardLight, float distance) const;
+
+  bool ok_ = false;
+  bool gles_ = false;
+  FrameBuffer target_;
+  ShaderProgram meshShader_, shadowShader_, skyShader_, particleShader_, lineShader_, uiShader_;
+  GLuint shadowFbo_ = 0;
+  GLuint shadowDepth_ = 0;
+  GLuint emptyVao_ = 0;
+  GLuint instanceBuffer_ = 0;
+  std::size_t instanceCapacity_ = 0;  ///< instances the GL buffer holds
+  GLuint particleVao_ = 0, particleBuffer_ = 0;
+  std::size_t particleCapacity_ = 0;
+  GLuint lineVao_ = 0, lineBuffer_ = 0;
+  std::size_t lineCapacity_ = 0;
+  Texture white_;
+  std::unique_ptr<GlyphAtlas> font_;
+  UiBatch ui_;
+
+  std::vector<MeshEntry> meshes_;
+  std::vector<SpriteTexture> spriteTextures_;
+  // Reused every frame.
+  std::vector<DrawItem> items_;
+  std::vector<MeshInstance> instances_;
+  std::vector<Batch> batches_;
+  std::vector<ParticleInstance> particles_;
+  std::vector<LineVertex> lines_;
+  std::vector<const ParticleEffect*> effects_;
+  std::vector<const PolylineRenderer*> polylines_;
+  std::vector<const OffScreenIndicator*> indicators_;
+  const DirectionalLight* light_ = nullptr;
+  const RenderSettings* settings_ = nullptr;
+  Vec2 screen_{0};
+  Vec3 cameraPosition_{0};
+  Vec3 cameraForward_{0, 0, 1};
+  Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+// The renderer's UI pass: images (sprites, fills, nine-slice borders), text and rich text through the glyph
+// atlas, and off-screen indicator arrows, in window pixels with the origin at the bottom left.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/render/glyph_atlas.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/off_screen_indicator.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rich_text_label.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+constexpr float kMaxFontSize = 2000.0f;  // canvas units; larger (or NaN) sizes are clamped
+
+std::uint8_t Byte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
+}
+Color32 Tint(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+/// Maps an element's own units (pivot at the origin) to window pixels.
+struct ToScreen {
+  Mat3 localToCanvas{1};
+  float scale = 1;
+  Vec2 operator()(Vec2 p) const { return TransformPoint(localToCanvas, p) * scale; }
+};
+
+/// The UV of a point of `rect` when the whole texture spans it (v runs from the top row down).
+Vec2 UvIn(const UiRect& rect, Vec2 p) {
+  const Vec2 size = rect.Size();
+  return {size.x != 0 ? (p.x - rect.min.x) / size.x : 0, size.y != 0 ? (rect.max.y - p.y) / size.y : 0};
+}
+
+float SafeFontSize(float size) { return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f; }
+
+}  // namespace
+
+GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
+  if (sprite == nullptr || sprite->Width() <= 0 || sprite->Height() <= 0) return 0;
+  for (const SpriteTexture& t : spriteTextures_) {
+    // Same owner: the same sprite (a live sprite never shares a control block with a freed one).
+    if (!t.sprite.owner_before(sprite) && !sprite.owner_before(t.sprite)) return t.texture.Id();
+  }
+  std::erase_if(spriteTextures_, [](const SpriteTexture& t) { return t.sprite.expired(); });
+  spriteTextures_.push_back(
+      {sprite, Texture(sprite->Width(), sprite->Height(), Texture::Format::Rgba8, sprite->Pixels().data(), true)});
+  return spriteTextures_.back().texture.Id();
+}
+
+void Renderer::DrawUi(World& world) {
+  ui_.Clear();
+  UiSystem& ui = UiSystem::Of(world);
+  const Canvas* top = ui.TopCanvas();
+  const float topScale = top != nullptr ? top->ScaleFactor() : 1.0f;
+  // Indicators first: every panel of the HUD covers them.
+  for (const OffScreenIndicator* indicator : indicators_) AddIndicator(*indicator, topScale);
+  for (Graphic* g : ui.DrawList()) {
+    const RectTransform* rect = g->Rect();
+    if (rect == nullptr) continue;
+    if (const auto* image = dynamic_cast<const Image*>(g)) {
+      AddImage(*image, *rect);
+    } else if (const auto* rich = dynamic_cast<const RichTextLabel*>(g)) {
+      AddRichText(*rich, *rect);
+    } else if (const auto* text = dynamic_cast<const TextLabel*>(g)) {
+      AddText(*text, *rect);
+    }
+  }
+  stats_.uiDraws = ui_.Draw(uiShader_, screen_);
+  stats_.drawCalls += stats_.uiDraws;
+}
+
+void Renderer::AddImage(const Image& image, const RectTransform& rect) {
+  const RectTransform::Layout layout = rect.ComputeLayout();
+  if (layout.canvas == nullptr) return;
+  const ToScreen map{layout.localToCanvas, layout.canvas->ScaleFactor()};
+  const Color32 tint = Tint(image.DrawColor());
+  if (tint.a == 0) return;
+  const UiRect full = layout.rect;
+
+  const std::shared_ptr<const Sprite>& sprite = image.sprite.asset;
+  const GLuint texture = TextureFor(sprite);
+  const bool plain = texture == 0;
+  if (plain) {
+    ui_.SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id(), font_->Valid());
+  } else {
+    ui_.SetTexture(texture, false);
+  }
+  const Vec2 whiteUv = font_->Valid() ? font_->WhiteUv() : Vec2(0.5f);
+  auto vertex = [&](Vec2 local) -> UiBatch::Vertex {
+    return {map(local), plain ? whiteUv : UvIn(full, local), tint};
+  };
+  auto quad = [&](const UiRect& r) {
+    if (r.max.x <= r.min.x || r.max.y <= r.min.y) return;
+    ui_.AddQuad({vertex(r.min), vertex({r.min.x, r.max.y}), vertex(r.max), vertex({r.max.x, r.min.y})});
+  };
+
+  switch (image.fillMethod) {
+    case FillMethod::None: {
+      const Vec4 border = plain ? Vec4(0) : sprite->Border();
+      if (border == Vec4(0)) {
+        quad(full);
+        return;
+      }
+      // Nine-slice: the border keeps its size in canvas units (one sprite pixel each), shrunk when it would not fit.
+      const Vec2 size = full.Size();
+      const float sx = border.x + border.z > size.x && border.x + border.z > 0 ? size.x / (border.x + border.z) : 1.0f;
+      const float sy = border.y + border.w > size.y && border.y + border.w > 0 ? size.y / (border.y + border.w) : 1.0f;
+      const float w = static_cast<float>(sprite->Width()), h = static_cast<float>(sprite->Height());
+      const float xs[4] = {full.min.x, full.min.x + border.x * sx, full.max.x - border.z * sx, full.max.x};
+      const float ys[4] = {full.min.y, full.min.y + border.y * sy, full.max.y - border.w * sy, full.max.y};
+      const float us[4] = {0, border.x / w, 1 - border.z / w, 1};
+      const float vs[4] = {1, 1 - border.y / h, border.w / h, 0};
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+          auto v = [&](int a, int b) -> UiBatch::Vertex { return {map({xs[a], ys[b]}), {us[a], vs[b]}, tint}; };
+          ui_.AddQuad({v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i + 1, j)});
+        }
+      }
+      return;
+    }
+    case FillMethod::Horizontal:
+    case FillMethod::Vertical:
+      quad(image.FilledRect());
+      return;
+    case FillMethod::Radial: {
+      const auto [start, extent] = image.RadialSweep();
+      if (!std::isfinite(start) || !std::isfinite(extent) || std::abs(extent) < 0.01f) return;
+      if (std::abs(extent) >= 359.99f) {
+        quad(full);
+        return;
+      }
+      const Vec2 centre = full.Center(), half = full.Size() * 0.5f;
+      if (half.x <= 0 || half.y <= 0) return;
+      // The fan's points: the sweep's ends and every corner inside it, so each edge between them is straight.
+      float steps[6] = {0, std::abs(extent)};
+      int count = 2;
+      for (const Vec2 corner : {full.min, full.max, Vec2(full.min.x, full.max.y), Vec2(full.max.x, full.min.y)}) {
+        const float a = std::atan2(corner.y - centre.y, corner.x - centre.x) * kRad2Deg;
+        const float d = std::fmod((extent > 0 ? a - start : start - a) + 720.0f, 360.0f);
+        if (d > 0 && d < std::abs(extent)) steps[count++] = d;
+      }
+      for (int i = 1; i < count; ++i) {  // a handful of values: insertion sort (std::sort trips -Warray-bounds here)
+        for (int j = i; j > 0 && steps[j] < steps[j - 1]; --j) std::swap(steps[j], steps[j - 1]);
+      }
+      auto edgePoint = [&](float d) {
+        const float a = (extent > 0 ? start + d : start - d) * kDeg2Rad;
+        const Vec2 dir(std::cos(a), std::sin(a));
+        const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e30f;
+        const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e30f;
+        return centre + dir * std::min(tx, ty);
+      };
+      for (int i = 0; i + 1 < count; ++i) ui_.AddTriangle(vertex(centre), vertex(edgePoint(steps[i])), vertex(edgePoint(steps[i + 1])));
+      return;
+    }
+  }
+}
+
+void Renderer::AddText(const TextLabel& label, const RectTransform& rect) {
+  if (!font_->Valid() || label.Text().empty()) return;
+  const RectTransform::Layout layout = rect.ComputeLayout();
+  if (layout.canvas == nullptr) return;
+  const ToScreen map{layout.localToCanvas, layout.canvas->ScaleFactor()};
+  const Color32 tint = Tint(label.DrawColor());
+  const float size = SafeFontSize(label.fontSize);
+  if (tint.a == 0 || size <= 0) return;
+  ui_.SetTexture(font_->GetTexture().Id(), true);
+
+  const std::string& text = label.Text();
+  const float lineHeight = size * TextLabel::kLineHeight;
+  int lines = 1;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  const UiRect& r = layout.rect;
+  const float top = r.Center().y + lineHeight * lines * 0.5f;
+  // Each line's glyphs are centred vertically in the line's height.
+  const float glyphHeight = (font_->Ascent() - font_->Descent()) * size;
+  std::size_t begin = 0;
+  for (int line = 0; line < lines; ++line) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view s(text.data() + begin, end - begin);
+    const float width = font_->Measure(s) * size;
+    float x = label.alignment == TextAlignment::Left    ? r.min.x
+              : label.alignment == TextAlignment::Right ? r.max.x - width
+                                                        : r.Center().x - width * 0.5f;
+    const float baseline = top - line * lineHeight - (lineHeight - glyphHeight) * 0.5f - font_->Ascent() * size;
+    for (std::size_t pos = 0; pos < s.size();) {
+      const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
+      if (g.max.x > g.min.x) {
+        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size), b(x + g.max.x * size, baseline + g.max.y * size);
+        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint}, UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
+                     UiBatch::Vertex{map(b), g.uvMax, tint}, UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
+      }
+      x += g.advance * size;
+    }
+    begin = end + 1;
+  }
+}
+
+void Renderer::AddRichText(const RichTextLabel& label, const RectTransform& rect) {
+  if (!font_->Valid()) return;
+  const RectTransform::Layout layout = rect.ComputeLayout();
+  if (layout.canvas == nullptr) return;
+  const ToScreen map{layout.localToCanvas, layout.canvas->ScaleFactor()};
+  const Color32 tint = Tint(label.DrawColor());
+  const float size = SafeFontSize(label.fontSize);
+  if (tint.a == 0 || size <= 0) return;
+
+  const std::vector<TextRun> runs = label.Runs();
+  float width = 0;
+  for (const TextRun& run : runs) {
+    width += run.kind == TextRun::Kind::Text ? font_->Measure(run.text) * size : std::max(run.width, 0.0f);
+  }
+  const UiRect& r = layout.rect;
+  float x = label.alignment == TextAlignment::Left    ? r.min.x
+            : label.alignment == TextAlignment::Right ? r.max.x - width
+                                                      : r.Center().x - width * 0.5f;
+  const float glyphHeight = (font_->Ascent() - font_->Descent()) * size;
+  const float bottom = r.Center().y - glyphHeight * 0.5f;
+  const float baseline = bottom - font_->Descent() * size;
+  for (const TextRun& run : runs) {
+    if (run.kind == TextRun::Kind::Sprite) {
+      const float w = std::max(run.width, 0.0f);
+      // The run names its sprite by index: draw the set's entry, held by its shared pointer.
+      const std::size_t index = static_cast<std::size_t>(run.spriteIndex);
+      const GLuint texture = run.spriteIndex >= 0 && index < label.sprites.size() ? TextureFor(label.sprites[index].asset) : 0;
+      if (texture != 0 && w > 0) {
+        ui_.SetTexture(texture, false);
+        const Vec2 a(x, bottom), b(x + w, bottom + size);
+        ui_.AddQuad({UiBatch::Vertex{map(a), {0, 1}, tint}, UiBatch::Vertex{map({a.x, b.y}), {0, 0}, tint},
+                     UiBatch::Vertex{map(b), {1, 0}, tint}, UiBatch::Vertex{map({b.x, a.y}), {1, 1}, tint}});
+      }
+      x += w;
+      continue;
+    }
+    ui_.SetTexture(font_->GetTexture().Id(), true);
+    const std::string_view s = run.text;
+    for (std::size_t pos = 0; pos < s.size();) {
+      const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
+      if (g.max.x > g.min.x) {
+        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size), b(x + g.max.x * size, baseline + g.max.y * size);
+        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint}, UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
+                     UiBatch::Vertex{map(b), g.uvMax, tint}, UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
+      }
+      x += g.advance * size;
+    }
+  }
+}
+
+void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasScale) {
+  const OffScreenIndicator::Placement p = indicator.Current();
+  if (!p.visible || !std::isfinite(p.angle)) return;
+  const float size = std::clamp(std::isfinite(indicator.arrowSize) ? indicator.arrowSize : 0.0f, 0.0f, 2000.0f) * canvasScale;
+  if (size <= 0) return;
+  const Color32 tint = Tint(indicator.color);
+  const float a = p.angle * kDeg2Rad;
+  const Vec2 ax(std::cos(a), std::sin(a)), ay(-ax.y, ax.x);
+  auto at = [&](float x, float y) { return p.screenPosition + (ax * x + ay * y) * size; };
+  const GLuint texture = TextureFor(indicator.arrowSprite.asset);
+  if (texture != 0) {
+    ui_.SetTexture(texture, false);
+    ui_.AddQuad({UiBatch::Vertex{at(-0.5f, -0.5f), {0, 1}, tint}, UiBatch::Vertex{at(-0.5f, 0.5f), {0, 0}, tint},
+                 UiBatch::Vertex{at(0.5f, 0.5f), {1, 0}, tint}, UiBatch::Vertex{at(0.5f, -0.5f), {1, 1}, tint}});
+    return;
+  }
+  // No sprite: a plain triangle pointing along the arrow's +x.
+  const bool atlas = font_->Valid();
+  ui_.SetTexture(atlas ? font_->GetTexture().Id() : white_.Id(), atlas);
+  const Vec2 uv = atlas ? font_->WhiteUv() : Vec2(0.5f);
+  ui_.AddTriangle({at(0.5f, 0), uv, tint}, {at(-0.5f, 0.5f), uv, tint}, {at(-0.5f, -0.5f), uv, tint});
+}
+
+}  // namespace engine

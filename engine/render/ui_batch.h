@@ -1,0 +1,57 @@
+#pragma once
+// The UI's triangles for one frame, in window pixels, grouped into runs that share a texture so consecutive
+// elements with the same texture (glyphs of a label, plain rectangles) are one draw call. Buffers are kept and
+// reused from frame to frame.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/math.h"
+#include "engine/render/gl_api.h"
+
+namespace engine {
+
+class ShaderProgram;
+
+class UiBatch {
+ public:
+  struct Vertex {
+    Vec2 position{0};  ///< window pixels, bottom-left origin
+    Vec2 uv{0};
+    Color32 color{};
+  };
+
+  UiBatch();
+  ~UiBatch();
+  UiBatch(const UiBatch&) = delete;
+  UiBatch& operator=(const UiBatch&) = delete;
+
+  void Clear();
+  /// `coverage` textures (the glyph atlas) tint with `color` and use their red channel as alpha.
+  void SetTexture(GLuint texture, bool coverage);
+  void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+  /// Corners in order around the quad.
+  void AddQuad(const std::array<Vertex, 4>& corners);
+  /// Draws every run with `program` (the UI shader) over a window of `screenSize` pixels; returns the draws made.
+  int Draw(const ShaderProgram& program, Vec2 screenSize);
+  [[nodiscard]] bool Empty() const { return vertices_.empty(); }
+
+ private:
+  struct Run {
+    GLuint texture = 0;
+    bool coverage = false;
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
+  GLuint texture_ = 0;
+  bool coverage_ = false;
+  GLuint vao_ = 0;
+  GLuint buffer_ = 0;
+  std::size_t capacity_ = 0;  ///< vertices the GL buffer holds
+};
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+// The renderer on real GL (offscreen driver): pictures of tiny scenes checked at known pixels.
+#include "engine/render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "engine/render/material.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/content.h"
+#include "tests/engine/render/gl_context.h"
+#include "tests/support/scene_runner.h"
+
+namespace engine {
+namespace {
+
+using testing::SceneRunner;
+
+// A camera at z = -5 looking along +z at the origin, 540 x 960 like the phone.
+constexpr const char* kCamera = R"(
+  {"name": "Main Camera", "position": [0, 0, -5], "components": [{"type": "CameraBrain", "blendTime": 0}]},
+  {"name": "Cam", "position": [0, 0, -5], "components": [{"type": "VirtualCamera", "fieldOfView": 40}]})";
+
+void AddMaterial(World& world, const std::string& name, const char* json) {
+  Result<Material> m = Material::Parse(json, name, name);
+  ASSERT_TRUE(m) << m.ErrorMessage();
+  world.GetContent().AddAsset<Material>(name, std::make_shared<const Material>(m.Take()));
+}
+
+bool Near(Color32 c, int r, int g, int b, int tolerance = 12) {
+  return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+std::string Describe(Color32 c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+         std::to_string(c.a) + ")";
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_GL();
+    renderer_ = std::make_unique<Renderer>(false);
+    ASSERT_TRUE(renderer_->Ok());
+  }
+  /// Loads the scene (after the materials were added) and renders one frame of the real loop.
+  Picture Shoot(SceneRunner& run, const std::string& objects, int width = 540, int height = 960) {
+    Status s = run.GetWorld().LoadSceneText(R"({"objects": [)" + objects + "]}", "test");
+    EXPECT_TRUE(s) << s.ErrorMessage();
+    run.GetWorld().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+    run.Frames(2);  // the brain publishes its view during the frame
+    renderer_->Render(run.GetWorld(), width, height);
+    return renderer_->ReadPicture();
+  }
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(RendererTest, BoxInFrontOfTheCameraFillsTheCentreAndTheUiImageItsCorner) {
+  SceneRunner run;
+  // Black base and pure emissive red: the box's pixels read (255, 0, 0) whatever the light does.
+  AddMaterial(run.GetWorld(), "TestGlowRed", R"({"color": [0, 0, 0, 1], "emissive": [1, 0, 0, 1]})");
+  const Picture p = Shoot(run, std::string(kCamera) + R"(,
+    {"name": "Box", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.5, 1.5, 1.5],
+                                    "materials": ["TestGlowRed"]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Corner", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [200, 200]},
+        {"type": "Image", "color": "#00ff00"}]}]})");
+  ASSERT_EQ(p.Width(), 540);
+  ASSERT_EQ(p.Height(), 960);
+  EXPECT_TRUE(Near(p.At(270, 480), 255, 0, 0)) << Describe(p.At(270, 480));
+  // 200 reference units at 0.5 px each: the bottom-left 100 x 100 pixels (rows from the top in the picture).
+  EXPECT_TRUE(Near(p.At(10, 950), 0, 255, 0)) << Describe(p.At(10, 950));
+  EXPECT_TRUE(Near(p.At(90, 870), 0, 255, 0)) << Describe(p.At(90, 870));
+  EXPECT_FALSE(Near(p.At(110, 850), 0, 255, 0)) << "the image is larger than its rectangle";
+  // Away from the box and the image: the sky, bluish and opaque.
+  const Color32 sky = p.At(270, 40);
+  EXPECT_GT(sky.b, sky.r) << Describe(sky);
+  EXPECT_EQ(sky.a, 255);
+  EXPECT_TRUE(run.Log().Entries().empty() || run.ErrorCount() == 0) << run.Log().Dump();
+}
+
+TEST_F(RendererTest, FacesShadeFlatAndAMissingMaterialDrawsDefaultGrey) {
+  SceneRunner run;
+  // A black sky, white sun and grey ambient: every lit pixel is the box, and grey stays grey.
+  const Picture p = Shoot(run, std::string(kCamera) + R"(,
+    {"name": "Look", "components": [{"type": "RenderSettings", "skyTopColor": "#000000", "skyHorizonColor": "#000000",
+                                     "skyBottomColor": "#000000", "ambientColor": "#333333"}]},
+    {"name": "Light", "rotation": [50, -30, 0], "components": [
+      {"type": "DirectionalLight", "color": "#ffffff", "shadows": false}]},
+    {"name": "Box", "rotation": [-30, 45, 0], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "materials": ["NoSuchMaterial"]}]})");
+  EXPECT_TRUE(run.Log().Contains(LogLevel::Error, "NoSuchMaterial"));
+  std::set<int> shades;
+  for (int y = 0; y < p.Height(); y += 3) {
+    for (int x = 0; x < p.Width(); x += 3) {
+      const Color32 c = p.At(x, y);
+      if (c.r + c.g + c.b == 0) continue;
+      ASSERT_TRUE(std::abs(c.r - c.g) <= 1 && std::abs(c.g - c.b) <= 1) << "default grey: " << Describe(c);
+      shades.insert(c.r / 4);
+    }
+  }
+  // Three faces show, each one flat shade (edges blend a few more at most).
+  EXPECT_GE(shades.size(), 3u);
+  EXPECT_LE(shades.size(), 12u);
+}
+
+TEST_F(RendererTest, PictureIsTheSizeAskedAndClampedWhenAbsurd) {
+  const struct {
+    int width, height, expectWidth, expectHeight;
+  } cases[] = {
+      {540, 960, 540, 960},  // the phone's portrait
+      {97, 33, 97, 33},      // odd sizes: no row padding in the read-back
+      {0, -4, 1, 1},         // nothing sensible: one pixel
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    SceneRunner run;
+    renderer_->Render(run.GetWorld(), c.width, c.height);
+    const Picture p = renderer_->ReadPicture();
+    EXPECT_EQ(p.Width(), c.expectWidth);
+    EXPECT_EQ(p.Height(), c.expectHeight);
+  }
+}
+
+TEST_F(RendererTest, AHundredTilesOfOneMeshAreOneInstancedDraw) {
+  SceneRunner run;
+  AddMaterial(run.GetWorld(), "TestTileA", R"({"color": "#808080"})");
+  AddMaterial(run.GetWorld(), "TestTileB", R"({"color": "#a0a0a0"})");
+  std::string objects = kCamera;
+  for (int i = 0; i < 100; ++i) {
+    objects += R"(, {"name": "Tile", "position": [)" + std::to_string(i % 10 - 5) + ", -2, " + std::to_string(i / 10) +
+               R"(], "components": [{"type": "MeshRenderer", "mesh": "HexPrism", "size": [1, 0.3, 1], "materials": [")" +
+               (i % 2 == 0 ? "TestTileA" : "TestTileB") + R"("]}]})";
+  }
+  (void)Shoot(run, objects);
+  const Renderer::Stats& s = renderer_->LastStats();
+  EXPECT_EQ(s.meshInstances, 100);
+  // The sky, the tiles' shadow pass and their colour pass: materials ride with the instances.
+  EXPECT_EQ(s.drawCalls, 3);
+}
+
+TEST_F(RendererTest, TextParticlesAndPolylinesShowTheirColours) {
+  SceneRunner run;
+  const Picture p = Shoot(run, std::string(kCamera) + R"(,
+    {"name": "Glow", "position": [0, 0.2, 0], "components": [{"type": "ParticleEffect", "speed": [0, 0],
+        "lifetime": [10, 10], "bursts": [{"time": 0, "count": 1}], "startSize": [1.2, 1.2], "startColor": "#00ffff",
+        "endColor": "#00ffff"}]},
+    {"name": "Arc", "components": [{"type": "PolylineRenderer", "width": 0.3, "color": "#ffff00",
+                                    "points": [[-1, -1.5, 0], [0, -1.2, 0], [1, -1.5, 0]]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Label", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+         "sizeDelta": [1000, 300]},
+        {"type": "TextLabel", "text": "WWWW", "fontSize": 200, "color": "#ff00ff"}]}]})");
+  int magenta = 0;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 540; ++x) magenta += Near(p.At(x, y), 255, 0, 255, 20);
+  }
+  EXPECT_GT(magenta, 2000) << "the label's glyphs";
+  int yellow = 0;
+  for (int y = 600; y < 800; ++y) {
+    for (int x = 0; x < 540; ++x) yellow += Near(p.At(x, y), 255, 255, 0, 40);
+  }
+  EXPECT_GT(yellow, 500) << "the arc's strip";
+  EXPECT_EQ(renderer_->LastStats().particles, 1);
+  EXPECT_TRUE(Near(p.At(270, 460), 0, 255, 255, 30)) << "the particle's centre: " << Describe(p.At(270, 460));
+}
+
+TEST_F(RendererTest, ScreenshotIsWrittenAtTheAskedGameTime) {
+  SceneRunner run;
+  RenderSystem& rs = RenderSystem::Of(run.GetWorld());
+  rs.SetRenderer(std::move(renderer_), RenderSystem::Mode::ScreenshotsOnly);
+  run.GetWorld().SetScreenSize({90, 160});
+  const std::string path = (std::filesystem::temp_directory_path() / "blastyard_render_test.png").string();
+  std::filesystem::remove(path);
+  rs.RequestScreenshot(path, 0.5);
+  run.AdvanceSeconds(0.45);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(rs.RenderedThisFrame()) << "headless worlds render only for a screenshot";
+  run.AdvanceSeconds(0.1);
+  ASSERT_TRUE(rs.ScreenshotResult().has_value());
+  EXPECT_TRUE(*rs.ScreenshotResult()) << rs.ScreenshotResult()->ErrorMessage();
+  Result<Picture> back = Picture::LoadPng(path);
+  ASSERT_TRUE(back) << back.ErrorMessage();
+  EXPECT_EQ(back.Value().Width(), 90);
+  EXPECT_EQ(back.Value().Height(), 160);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace engine
