@@ -1,0 +1,81 @@
+#include "engine/platform/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_api.h"
+
+namespace engine {
+
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options) {
+  if (options.offscreen) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return Error{std::string("cannot start SDL video: ") + SDL_GetError()};
+  }
+  std::unique_ptr<SdlWindow> w(new SdlWindow());
+  w->offscreen_ = options.offscreen;
+  const int width = std::clamp(options.width, kMinSide, kMaxSide);
+  const int height = std::clamp(options.height, kMinSide, kMaxSide);
+  // Every frame is drawn into our own framebuffer, so the window needs no depth buffer of its own.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  // Desktop GL 3.3 core first, then GLES 3.0 (the phone's API) where core is not offered.
+  for (const bool gles : {false, true}) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  flags);
+    if (w->window_ == nullptr) continue;
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_ != nullptr) {
+      w->gles_ = gles;
+      break;
+    }
+    SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  }
+  if (w->window_ == nullptr) {
+    const std::string error = std::string("cannot create a window with a GL 3.3 or GLES 3.0 context: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return Error{error};
+  }
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  const int loaded = w->gles_ ? gladLoadGLES2(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress))
+                              : gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress));
+  if (loaded == 0) return Error{"cannot load the GL functions"};
+  w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!w->vsync_) SDL_GL_SetSwapInterval(0);
+  LogMessage("window ", width, "x", height, options.offscreen ? " (offscreen)" : "", ": ",
+             reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), w->vsync_ ? ", vsync" : "");
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Vec2 SdlWindow::DrawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
+
+Vec2 SdlWindow::WindowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
+
+void SdlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine
