@@ -86,7 +86,7 @@ class PhysicsWorld final : public EngineSystem {
   void MarkBodyDirty(RigidBody& body);
   /// The collider's shape, placement (trigger, owner) or material changed.
   void MarkColliderDirty(Collider& collider);
-  void MarkJointsDirty() { jointsDirty_ = true; }
+  void MarkJointsDirty() { jointsDirty_ = dirty_ = true; }
   /// Removes the joints that hold `body` from Bullet (before it leaves the world or changes kind).
   void DetachJoints(RigidBody& body);
   /// One shared hull per identical point list (the hexagonal tiles share one).

@@ -1,0 +1,131 @@
+// An 11-bone ragdoll dropped from a height comes to rest with its joints held; the same scene gives bit-identical
+// poses in one process and in another one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_world.h"
+#include "tests/engine/physics/physics_test_util.h"
+#include "tests/support/scene_runner.h"
+
+namespace engine {
+namespace {
+
+using physics_test::Floor;
+using physics_test::Scene;
+using testing::SceneRunner;
+
+TEST(PhysicsRagdoll, DroppedFromAHeightComesToRestWithItsJointsHeld) {
+  SceneRunner run(Scene({Floor(), physics_test::Ragdoll("Rig", 0, 4, 0, false)}));
+  SceneObject* rig = run.Find("/Rig");
+  std::vector<std::pair<Transform*, float>> bones;  // each bone with its rest distance from its parent's origin
+  for (RigidBody* b : rig->GetComponentsInChildren<RigidBody>()) {
+    bones.emplace_back(&b->GetTransform(), glm::length(b->GetTransform().LocalPosition()));
+  }
+  ASSERT_EQ(bones.size(), 11u);
+  run.PhysicsSteps(1);
+  for (Joint* j : rig->GetComponentsInChildren<Joint>()) EXPECT_TRUE(j->Active()) << j->Object().Path();
+
+  float worstDrift = 0;
+  for (int i = 0; i < 6 * 50; ++i) {
+    run.PhysicsSteps(1);
+    for (auto& [t, rest] : bones) {
+      ASSERT_TRUE(IsFinite(t->Position()) && IsFinite(t->Rotation())) << t->Owner().Path();
+      if (t->Parent() != &rig->GetTransform()) worstDrift = std::max(worstDrift, std::abs(glm::length(t->LocalPosition()) - rest));
+    }
+  }
+  EXPECT_LT(worstDrift, 0.1f);  // m: the joints held through the impact
+  for (RigidBody* b : rig->GetComponentsInChildren<RigidBody>()) {
+    SCOPED_TRACE(b->Object().Path());
+    EXPECT_GT(b->GetTransform().Position().y, -0.05f);
+    EXPECT_LT(glm::length(b->Velocity()), 0.1f);  // at rest
+  }
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+TEST(PhysicsRagdoll, JointsOffWhileTheBonesAreKinematic) {
+  SceneRunner run(Scene({Floor(), physics_test::Ragdoll("Rig", 0, 1, 0, true)}));
+  run.PhysicsSteps(2);
+  SceneObject* rig = run.Find("/Rig");
+  for (Joint* j : rig->GetComponentsInChildren<Joint>()) EXPECT_FALSE(j->Active());
+  for (RigidBody* b : rig->GetComponentsInChildren<RigidBody>()) b->SetKinematic(false);
+  run.PhysicsSteps(1);
+  for (Joint* j : rig->GetComponentsInChildren<Joint>()) EXPECT_TRUE(j->Active());
+}
+
+// ---- determinism -----------------------------------------------------------------------------------------------
+
+constexpr int kSteps = 200;
+constexpr const char* kChildVariable = "BLASTYARD_PHYSICS_HASH_CHILD";
+
+// A pile of boxes and balls and two ragdolls, one turning dynamic halfway, with a gravity change on the way.
+std::uint64_t RunAndHash() {
+  std::vector<std::string> objects{Floor()};
+  for (int i = 0; i < 12; ++i) {
+    const float x = static_cast<float>(i % 3) * 0.6f - 0.6f, y = 1 + static_cast<float>(i) * 0.7f;
+    objects.push_back(R"({"name": "Piece", "position": [)" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                      std::to_string(0.1f * static_cast<float>(i % 2)) + R"(], "rotation": [10, 20, 30],
+                       "components": [{"type": "RigidBody"}, {"type": )" +
+                      (i % 2 ? std::string(R"("SphereCollider", "radius": 0.3})") : R"("BoxCollider", "size": [0.5, 0.5, 0.5]})") + "]}");
+  }
+  objects.push_back(physics_test::Ragdoll("Free", 2, 3, 0, false));
+  objects.push_back(physics_test::Ragdoll("Frozen", -2, 3, 0, true));
+  SceneRunner run(Scene(objects));
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &values[i], sizeof bits);
+      hash = (hash ^ bits) * 1099511628211ull;
+    }
+  };
+  for (int step = 0; step < kSteps; ++step) {
+    if (step == kSteps / 2) {
+      for (RigidBody* b : run.Find("/Frozen")->GetComponentsInChildren<RigidBody>()) b->SetKinematic(false);
+      run.GetWorld().System<PhysicsWorld>().SetGravity({0, -18, 0});
+    }
+    run.PhysicsSteps(1);
+  }
+  for (RigidBody* b : run.GetWorld().FindComponents<RigidBody>()) {
+    const Vec3 p = b->GetTransform().Position();
+    const Quat q = b->GetTransform().Rotation();
+    const float values[] = {p.x, p.y, p.z, q.w, q.x, q.y, q.z};
+    mix(values, 7);
+  }
+  return hash;
+}
+
+// Run by the parent test in a second process: prints the hash for it to read.
+TEST(PhysicsDeterminism, ChildPrintsHash) {
+  if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs only as the second process";
+  std::printf("physics-hash %llu\n", static_cast<unsigned long long>(RunAndHash()));
+}
+
+TEST(PhysicsDeterminism, BitIdenticalPosesTwiceInOneProcessAndInAnother) {
+  const std::uint64_t first = RunAndHash();
+  EXPECT_EQ(RunAndHash(), first);
+
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string command = std::string(kChildVariable) + "=1 '" + self +
+                              "' --gtest_filter=PhysicsDeterminism.ChildPrintsHash 2>/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  char line[256];
+  unsigned long long other = 0;
+  bool found = false;
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    if (std::sscanf(line, "physics-hash %llu", &other) == 1) found = true;
+  }
+  EXPECT_EQ(pclose(child), 0);
+  ASSERT_TRUE(found) << "the second process printed no hash";
+  EXPECT_EQ(other, first);
+}
+
+}  // namespace
+}  // namespace engine
