@@ -1,0 +1,17 @@
+#include "engine/ads/ads_types.h"
+
+#include "engine/ads/ad_video_panel.h"
+#include "engine/core/type_registry.h"
+#include "engine/ui/text_label.h"
+
+namespace engine {
+
+void RegisterAdsTypes(TypeRegistry& registry) {
+  registry.Register<AdVideoPanel>(AdVideoPanel::kTypeName)
+      .Field("countdown", &AdVideoPanel::countdown)
+      .Field("message", &AdVideoPanel::message)
+      .Operation("Close", &AdVideoPanel::Close)
+      .Operation("TapVideo", &AdVideoPanel::TapVideo);
+}
+
+}  // namespace engine
