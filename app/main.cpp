@@ -1,6 +1,21 @@
-#include "engine/core/log.h"
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
-int main() {
-  engine::LogMessage("blastyard: the game is not built yet");
-  return 0;
+#include "app/app.h"
+#include "app/app_options.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  engine::Result<app::AppOptions> options = app::ParseArguments(args);
+  if (!options) {
+    std::fprintf(stderr, "blastyard: %s\n(blastyard --help lists the options)\n", options.ErrorMessage().c_str());
+    return app::kUsageExitCode;
+  }
+  if (options.Value().help) {
+    std::fputs(app::Usage().c_str(), stdout);
+    return 0;
+  }
+  app::App application(options.Take());
+  return application.Run();
 }

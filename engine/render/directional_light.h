@@ -11,7 +11,7 @@ class DirectionalLight final : public Component {
  public:
   static constexpr const char* kTypeName = "DirectionalLight";
 
-  Color color{1, 0.96f, 0.9f, 1};
+  Color color{0.85f, 0.82f, 0.76f, 1};
   float intensity = 1.0f;       ///< multiplies color, 0..8
   bool shadows = true;
   float shadowDistance = 30.0f; ///< m, the side of the square the shadow map covers, centred where the camera looks

@@ -470,7 +470,7 @@ void Renderer::Render(World& world, int width, int height) {
   DrawSky(view);
 
   glUseProgram(meshShader_.Id());
-  const Color lightColor = light_ != nullptr ? light_->color : Color{1, 0.96f, 0.9f, 1};
+  const Color lightColor = light_ != nullptr ? light_->color : DirectionalLight{}.color;
   const float intensity = light_ != nullptr ? std::clamp(Finite(light_->intensity, 1.0f), 0.0f, 8.0f) : 1.0f;
   const Color ambient = settings_ != nullptr ? settings_->ambientColor : RenderSettings{}.ambientColor;
   glUniform3fv(meshShader_.Uniform("uTowardLight"), 1, glm::value_ptr(towardLight));

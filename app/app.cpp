@@ -1,0 +1,166 @@
+#include "app/app.h"
+
+#include <cstdio>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/random.h"
+#include "engine/core/type_registry.h"
+#include "engine/platform/frame_pacer.h"
+#include "engine/registration.h"
+#include "engine/scene/content.h"
+#if __has_include("game/registration.h")
+#include "game/registration.h"
+#define BLASTYARD_HAS_GAME_TYPES 1
+#endif
+#ifdef BLASTYARD_HAS_SDL
+#include "engine/input/input_system.h"
+#include "engine/platform/mixer_audio_backend.h"
+#include "engine/platform/sdl_input.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/render_system.h"
+#endif
+
+namespace app {
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+  world_.reset();  // first: its renderer's GL objects need the window's context
+}
+
+bool App::StartPlatform() {
+  engine::World& world = *world_;
+  const bool wantsPicture = !options_.headless || !options_.screenshot.empty();
+  world.SetScreenSize({static_cast<float>(options_.width), static_cast<float>(options_.height)});
+  if (!wantsPicture) return true;
+#ifdef BLASTYARD_HAS_SDL
+  engine::WindowOptions w;
+  w.width = options_.width;
+  w.height = options_.height;
+  w.offscreen = options_.headless;
+  w.vsync = !options_.headless;
+  engine::Result<std::unique_ptr<engine::SdlWindow>> opened = engine::SdlWindow::Open(w);
+  if (!opened) {
+    engine::LogError(opened.ErrorMessage(), options_.headless ? "" : " (without a display, run with --headless)");
+    return false;
+  }
+  window_ = opened.Take();
+  auto renderer = std::make_unique<engine::Renderer>(window_->Gles());
+  if (!renderer->Ok()) {
+    engine::LogError("the renderer cannot start on this GL context");
+    return false;
+  }
+  engine::RenderSystem::Of(world).SetRenderer(
+      std::move(renderer), options_.headless ? engine::RenderSystem::Mode::ScreenshotsOnly
+                                             : engine::RenderSystem::Mode::EveryFrame);
+  if (!options_.headless) {
+    world.SetScreenSize(window_->DrawableSize());
+    input_ = std::make_unique<engine::SdlInput>();
+    // A missing sound card is not a reason to stop: the silent backend stays.
+    if (std::unique_ptr<engine::MixerAudioBackend> device = engine::MixerAudioBackend::Open()) {
+      world.System<engine::AudioSystem>().SetBackend(std::move(device));
+    }
+  }
+  return true;
+#else
+  engine::LogError(options_.headless ? "this build has no renderer (BLASTYARD_HEADLESS_ONLY): no screenshots"
+                                     : "this build has no window (BLASTYARD_HEADLESS_ONLY): run with --headless");
+  return false;
+#endif
+}
+
+bool App::LoadFirstScene() {
+  engine::World& world = *world_;
+  engine::Status loaded;
+  if (!options_.sceneFile.empty()) {
+    loaded = world.LoadSceneFile(options_.sceneFile);
+  } else {
+    const engine::Content& content = world.GetContent();
+    const engine::BuildEntry* entry = options_.scene.empty() ? content.SceneAt(0) : content.FindScene(options_.scene);
+    if (entry == nullptr) {
+      engine::LogError(options_.scene.empty() ? "the build list (content/build.json) is empty: give --scene-file PATH"
+                                              : "no scene \"" + options_.scene + "\" in content/build.json");
+      return false;
+    }
+    loaded = world.LoadSceneFile(entry->path, entry->index);
+  }
+  if (!loaded) {
+    engine::LogError(loaded.ErrorMessage());
+    return false;
+  }
+  return true;
+}
+
+bool App::Finished() const {
+  const engine::World& world = *world_;
+  if (options_.seconds) return world.UnscaledTime() >= *options_.seconds - 1e-9;
+#ifdef BLASTYARD_HAS_SDL
+  if (screenshotAsked_) {
+    const engine::RenderSystem* rs = world.FindSystem<engine::RenderSystem>();
+    return rs == nullptr || !rs->ScreenshotPending();
+  }
+#endif
+  return false;
+}
+
+int App::Run() {
+  engine::RegisterEngineTypes(engine::TypeRegistry::Global());
+#ifdef BLASTYARD_HAS_GAME_TYPES
+  game::RegisterGameTypes(engine::TypeRegistry::Global());
+#endif
+  if (options_.seed) engine::Random::Global().Seed(*options_.seed);
+  world_ = std::make_unique<engine::World>();
+  if (!StartPlatform() || !LoadFirstScene()) return 1;
+#ifdef BLASTYARD_HAS_SDL
+  if (!options_.screenshot.empty()) {
+    engine::RenderSystem::Of(*world_).RequestScreenshot(options_.screenshot, options_.at);
+    screenshotAsked_ = true;
+  }
+#endif
+  if (!OnStarted()) return 1;
+
+  engine::FramePacer pacer;
+  (void)pacer.Tick();
+  while (!Finished()) {
+    double dt = engine::World::kHeadlessFrameTime;
+#ifdef BLASTYARD_HAS_SDL
+    if (input_ != nullptr) {
+      const engine::SdlInput::Pump pump =
+          input_->PollEvents(engine::InputSystem::Of(*world_), window_->WindowSize(), window_->DrawableSize());
+      if (pump.quit) break;
+      if (pump.resized) world_->SetScreenSize(window_->DrawableSize());
+      dt = pacer.Tick();
+    }
+#endif
+    OnBeforeFrame();
+    world_->Frame(dt);
+#ifdef BLASTYARD_HAS_SDL
+    if (input_ != nullptr) {
+      const engine::RenderSystem& rs = engine::RenderSystem::Of(*world_);
+      if (rs.RenderedThisFrame()) {
+        const engine::Vec2 drawable = window_->DrawableSize();
+        rs.GetRenderer()->PresentTo(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+        window_->Swap();
+      }
+      pacer.Wait(world_->TargetFrameRate());
+    }
+#endif
+    if (OnAfterFrame()) break;
+  }
+
+  int code = 0;
+#ifdef BLASTYARD_HAS_SDL
+  if (screenshotAsked_) {
+    const engine::RenderSystem& rs = engine::RenderSystem::Of(*world_);
+    if (rs.ScreenshotPending()) {
+      engine::LogError("the run ended before game time ", options_.at, " s: no screenshot written");
+      code = 1;
+    } else if (rs.ScreenshotResult() && !*rs.ScreenshotResult()) {
+      code = 1;
+    }
+  }
+#endif
+  return OnFinished(code);
+}
+
+}  // namespace app

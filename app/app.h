@@ -1,0 +1,56 @@
+#pragma once
+// One run of the game: registers the engine's and the game's types, opens the window (or, headless, nothing but
+// an offscreen GL context when a screenshot is asked for), installs the renderer and the audio device, loads the
+// first scene and runs World::Frame until the window closes, --seconds have passed or the screenshot is written.
+//
+// Later tools (a bot, scripted input, a trace, the exit report) hook in through the virtual steps below.
+
+#include <memory>
+
+#include "app/app_options.h"
+#include "engine/core/world.h"
+
+namespace engine {
+class SdlWindow;
+class SdlInput;
+}  // namespace engine
+
+namespace app {
+
+class App {
+ public:
+  explicit App(AppOptions options);
+  virtual ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  /// Runs to the end; returns the process exit code (0 fine, 1 a failure that was reported).
+  [[nodiscard]] int Run();
+
+  [[nodiscard]] engine::World& GetWorld() { return *world_; }
+  [[nodiscard]] const AppOptions& Options() const { return options_; }
+
+ protected:
+  /// After the platform is up and the first scene is loaded, before the first frame; false stops the run (code 1).
+  virtual bool OnStarted() { return true; }
+  /// Before each World::Frame.
+  virtual void OnBeforeFrame() {}
+  /// After each World::Frame; return true to end the run.
+  virtual bool OnAfterFrame() { return false; }
+  /// Once, after the last frame, with the exit code so far; returns the final one.
+  virtual int OnFinished(int exitCode) { return exitCode; }
+
+ private:
+  bool StartPlatform();
+  bool LoadFirstScene();
+  [[nodiscard]] bool Finished() const;
+
+  AppOptions options_;
+  // The window (and its GL context) outlives the world, whose renderer holds GL objects.
+  std::unique_ptr<engine::SdlWindow> window_;
+  std::unique_ptr<engine::SdlInput> input_;
+  std::unique_ptr<engine::World> world_;
+  bool screenshotAsked_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+// The command line of the `blastyard` executable:
+//
+//   blastyard [--scene NAME | --scene-file PATH] [--seed N] [--headless] [--seconds S]
+//             [--screenshot FILE --at T] [--width W --height H] [--help]
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/result.h"
+
+namespace app {
+
+struct AppOptions {
+  std::string scene;                  ///< a scene of the build list by name; empty: the first one
+  std::string sceneFile;              ///< a scene file instead of the build list
+  std::optional<std::uint64_t> seed;  ///< fixes the random source; none: seeded from entropy
+  bool headless = false;              ///< no window, no audio device, fixed 1/60 s frames, as fast as it can
+  std::optional<double> seconds;      ///< s of game time (unscaled) to run; none: until the window closes
+  std::string screenshot;             ///< PNG file for the frame at `at`
+  double at = 0;                      ///< s of game time of the screenshot
+  int width = 540;                    ///< window points, or headless picture pixels
+  int height = 960;
+  bool help = false;
+};
+
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 8192;
+inline constexpr int kUsageExitCode = 2;  ///< bad arguments
+
+/// Parses the arguments after the program name; an error message says which argument is wrong and why.
+[[nodiscard]] engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& args);
+/// The --help text.
+[[nodiscard]] std::string Usage();
+
+}  // namespace app
