@@ -44,7 +44,10 @@ void SoundManager::PlayEnemyBombSound() {
 }
 
 void SoundManager::Register(engine::TypeRegistry& r) {
+  // The two sources are looked up at creation; registered so a missing one is named in the log.
   r.Register<SoundManager>(kTypeName)
+      .Field("_audio", &SoundManager::_audio)
+      .Field("enemyBombaudio", &SoundManager::enemyBombaudio)
       .Field("BigExplosion", &SoundManager::BigExplosion)
       .Field("BombExplosion", &SoundManager::BombExplosion)
       .Field("enemydeath", &SoundManager::enemydeath)

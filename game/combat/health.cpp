@@ -74,6 +74,7 @@ void Health::Register(engine::TypeRegistry& r) {
       .Field("healthBar", &Health::healthBar)
       .Field("animator", &Health::animator)
       .Field("enemyHealth", &Health::enemyHealth)
+      .Field("gameManager", &Health::gameManager)  // taken on the first frame; named in the log when missing
       .Operation("TakeDamage", &Health::TakeDamage)
       .Operation("Upgrade", &Health::Upgrade)
       .Operation("EnableRandomSkin", &Health::EnableRandomSkin)

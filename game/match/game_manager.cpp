@@ -68,6 +68,8 @@ void GameManager::PlayerLose() {
 void GameManager::Register(engine::TypeRegistry& r) {
   r.Register<GameManager>(kTypeName)
       .Field("StartCam", &GameManager::StartCam)
+      .Field("uIManager", &GameManager::uIManager)  // taken at the start; named in the log when missing
+      .Field("player", &GameManager::player)
       .Field("levelScript", &GameManager::levelScript)
       .Operation("StartGame", &GameManager::StartGame)
       .Operation("EnemyDied", &GameManager::EnemyDied)
