@@ -137,9 +137,12 @@ void Bomb::ApplyExplosionForce(engine::RigidBody& rb) { (void)rb; }
 void Bomb::Register(engine::TypeRegistry& r) {
   r.Register<Bomb>("Bomb")
       .Field("ball", &Bomb::ball)
+      .Field("target", &Bomb::target)  // set by SetData; registered so a missing one is named
       .Field("h", &Bomb::h)
       .Field("gravity", &Bomb::gravity)
       .Field("lifeTime", &Bomb::lifeTime)
+      .Field("objectPooler", &Bomb::objectPooler)
+      .Field("BombThrowerIndex", &Bomb::BombThrowerIndex)
       .Field("yForce", &Bomb::yForce)
       .Field("PlayerexplosionRadius", &Bomb::PlayerexplosionRadius)
       .Field("EnemyexplosionRadius", &Bomb::EnemyexplosionRadius)

@@ -64,6 +64,8 @@ void FieldOfView::Register(engine::TypeRegistry& r) {
       .Field("viewAngle", &FieldOfView::viewAngle)
       .Field("targetMask", &FieldOfView::targetMask)
       .Field("obstacleMask", &FieldOfView::obstacleMask)
+      .Field("visibleTargets",
+             &FieldOfView::visibleTargets)  // rebuilt by every scan; named when an entry is gone
       .Operation("FindVisibleTargets", &FieldOfView::FindVisibleTargets)
       .Operation("FindTargetsWithDelay", &FieldOfView::FindTargetsWithDelay);
 }

@@ -61,7 +61,13 @@ engine::Sequence RagdolMaintainer::Stopwait() {
 void RagdolMaintainer::StopFalling() { StartSequence(Stopwait(), "Stopwait"); }
 
 void RagdolMaintainer::Register(engine::TypeRegistry& r) {
+  // The found parts are registered too, so a missing one is named in the log.
   r.Register<RagdolMaintainer>("RagdolMaintainer")
+      .Field("mainCollider", &RagdolMaintainer::mainCollider)
+      .Field("rb", &RagdolMaintainer::rb)
+      .Field("anim", &RagdolMaintainer::anim)
+      .Field("limbsBody", &RagdolMaintainer::limbsBody)
+      .Field("limbsCollider", &RagdolMaintainer::limbsCollider)
       .Field("hip", &RagdolMaintainer::hip)
       .Operation("GetComponents", &RagdolMaintainer::GetComponents)
       .Operation("TurnOnRagdoll", &RagdolMaintainer::TurnOnRagdoll)
