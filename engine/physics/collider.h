@@ -1,7 +1,8 @@
 #pragma once
 // Base of the colliders. A collider belongs to the nearest body among its object and the object's parents; with
 // none it is static. Enabled and trigger flags may change at run time. Its size is scaled by the object's scale
-// when it joins the world (a later scale change needs a disable/enable).
+// when it joins the world (a later scale change needs a disable/enable). A collider on a child of its body's
+// object keeps the offset it had when it joined; its layer is its own object's (queries filter by it).
 
 #include <cstdint>
 #include <memory>

@@ -634,7 +634,6 @@ void PhysicsWorld::DispatchEvents() {
   std::vector<Impl::Event> events;
   events.swap(impl_->events);
   World& world = GetWorld();
-  dispatching_ = true;
   std::vector<ObjectId> receivers;
   for (const Impl::Event& e : events) {
     for (int side = 0; side < 2; ++side) {
@@ -680,7 +679,6 @@ void PhysicsWorld::DispatchEvents() {
       }
     }
   }
-  dispatching_ = false;
 }
 
 // ---- gravity and queries ---------------------------------------------------------------------------------------

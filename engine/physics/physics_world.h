@@ -2,9 +2,10 @@
 // The physics world of a World: one Bullet world behind the engine's own types. Created on first use by the
 // first body or collider (`world.System<PhysicsWorld>()`).
 //
-// Each physics step (OnPhysicsStep): pending joins and shape rebuilds, move-position requests, static and
-// kinematic poses pushed from the scene (a dynamic body whose transform game code changed is teleported), exactly
-// one Bullet tick of `dt`, dynamic poses written back to the scene, then contact and trigger events.
+// Each physics step (OnPhysicsStep): pending joins and shape rebuilds; static and kinematic poses pushed from the
+// scene (a dynamic body whose transform game code changed is teleported); move-position requests, relative to those
+// poses (so a body turned through its transform and moved by request does both); exactly one Bullet tick of `dt`;
+// dynamic poses written back to the scene, parents before children; then contact and trigger events.
 //
 // Events: a pair of colliders "begins to touch" when some contact point has a distance <= 0, and stays touching
 // while the pair has any contact point (so a resting or sleeping body reports once, and a body hovering just above
@@ -137,7 +138,6 @@ class PhysicsWorld final : public EngineSystem {
   bool jointsDirty_ = false;
   bool writeOrderDirty_ = false;
   bool filtersDirty_ = false;
-  bool dispatching_ = false;
 };
 
 }  // namespace engine
