@@ -1,7 +1,7 @@
 #pragma once
-// BGMusic: the music keeper. The first one survives scene loads, so the music runs on when a level restarts; the
-// copy that comes with a reloaded scene destroys its own object. The clip and looping are the audio source's
-// content on the same object.
+// BGMusic: the music keeper. The first one survives scene loads, so the music runs on when a level restarts;
+// the copy that comes with a reloaded scene destroys its own object. The clip and looping are the audio
+// source's content on the same object.
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"

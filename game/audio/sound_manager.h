@@ -1,8 +1,8 @@
 #pragma once
 // SoundManager: plays every sound effect of a level scene, one operation per effect, reached through its
 // singleton. Effects are one-shots on the manager's own audio source, so several sound at once; enemy bomb
-// explosions use the source's main playback instead and are dropped while one still plays. "SoundOff" = 1 mutes
-// by volume: effects are still played, silently.
+// explosions use the source's main playback instead and are dropped while one still plays. "SoundOff" = 1
+// mutes by volume: effects are still played, silently.
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -25,7 +25,8 @@ class SoundManager : public engine::Component {
   static engine::Ref<SoundManager> soundManager;
   /// The effects source on the manager's own object (looked up at creation).
   engine::Ref<engine::AudioSource> _audio;
-  /// The enemy-explosion source: the first source on the manager's object or below it (looked up at creation).
+  /// The enemy-explosion source: the first source on the manager's object or below it (looked up at
+  /// creation).
   engine::Ref<engine::AudioSource> enemyBombaudio;
   Clip BigExplosion;   ///< barrels, punching gloves
   Clip BombExplosion;  ///< bombs

@@ -1,8 +1,8 @@
 #pragma once
 // Health: the hit points of one character, the player's or an enemy's. Every source of damage goes through
-// TakeDamage. At zero the character leaves everyone's targeting (layer 0) and its death is reported once to the
-// match controller; the player's body goes limp and disappears after a pause. An enemy picks one of its skins at
-// random on its first frame.
+// TakeDamage. At zero the character leaves everyone's targeting (layer 0) and its death is reported once to
+// the match controller; the player's body goes limp and disappears after a pause. An enemy picks one of its
+// skins at random on its first frame.
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -21,10 +21,10 @@ class GameManager;
 class Health : public engine::Component {
  public:
   static constexpr const char* kTypeName = "Health";
-  static constexpr int kSkinCount = 5;            ///< the first children of a character root are its skins
-  static constexpr int kDeadLayer = 0;            ///< no view cone targets it
-  static constexpr float kRagdollToSound = 1;     ///< s from the player's death to its death sound
-  static constexpr float kSoundToDisappear = 5;   ///< s from the death sound to the body's deactivation
+  static constexpr int kSkinCount = 5;           ///< the first children of a character root are its skins
+  static constexpr int kDeadLayer = 0;           ///< no view cone targets it
+  static constexpr float kRagdollToSound = 1;    ///< s from the player's death to its death sound
+  static constexpr float kSoundToDisappear = 5;  ///< s from the death sound to the body's deactivation
 
   using OnDamageTaken = MulticastEvent<float>;  ///< the damage as passed in
   using OnDeath = MulticastEvent<>;
@@ -32,13 +32,13 @@ class Health : public engine::Component {
   float maxHealth = 0;      ///< hit points when full
   float currentHealth = 0;  ///< reset to maxHealth whenever enabled; at or below 0 the character is dead
   float upgradeLevel = 1;   ///< factor on every incoming damage; replaced at enable by "PlayerUpgradeLevel"
-  engine::Ref<engine::Image> healthBar;     ///< optional; fill = currentHealth / maxHealth
-  engine::Ref<engine::Animator> animator;   ///< optional; trigger "TakeDamage" on every hit
+  engine::Ref<engine::Image> healthBar;    ///< optional; fill = currentHealth / maxHealth
+  engine::Ref<engine::Animator> animator;  ///< optional; trigger "TakeDamage" on every hit
   OnDamageTaken DamageTaken;
   OnDeath Died;
-  bool enemyHealth = false;  ///< true on enemies
+  bool enemyHealth = false;              ///< true on enemies
   engine::Ref<GameManager> gameManager;  ///< taken from GameManager::instance on the first frame
-  bool alreadyDied = false;  ///< set by the first reported death; never cleared
+  bool alreadyDied = false;              ///< set by the first reported death; never cleared
 
   void OnEnable() override;
   void OnFirstFrame() override;

@@ -1,6 +1,7 @@
 #pragma once
 // A list of callbacks raised together: an extension point other components may subscribe to (Health's
-// DamageTaken and Died). Raising works on a snapshot, so a callback may add or remove subscribers, itself included.
+// DamageTaken and Died). Raising works on a snapshot, so a callback may add or remove subscribers, itself
+// included.
 
 #include <functional>
 #include <utility>

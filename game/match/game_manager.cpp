@@ -28,7 +28,8 @@ void GameManager::StartGame(float time) {
   totalEnemies = static_cast<int>(allEnemies.size());
   uIManager->SetDeathText(currentKilled, totalEnemies);
 
-  engine::SceneObject& playerObject = engine::Require(world.FindWithTag("Player"), "object tagged \"Player\"");
+  engine::SceneObject& playerObject =
+      engine::Require(world.FindWithTag("Player"), "object tagged \"Player\"");
   player = playerObject.GetComponent<PlayerMovement>();
   StartSequence(StartGameCor(time), "StartGameCor");
 }

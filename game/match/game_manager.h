@@ -1,8 +1,8 @@
 #pragma once
 // GameManager: the match controller of a level scene. Starts the match when the menu hands over, releases the
-// player and the enemies after the menu's slide-out, counts enemy deaths and decides the outcome exactly once:
-// won when every enemy counted at the start has died, lost when the player has died. A new match is always a
-// fresh scene load; nothing here is reset in place.
+// player and the enemies after the menu's slide-out, counts enemy deaths and decides the outcome exactly
+// once: won when every enemy counted at the start has died, lost when the player has died. A new match is
+// always a fresh scene load; nothing here is reset in place.
 
 #include <vector>
 

@@ -30,8 +30,6 @@ void UIManager::PlayerLose() {
   // The loss screen is built with the end-of-match screens.
 }
 
-void UIManager::Register(engine::TypeRegistry& r) {
-  r.Register<UIManager>(kTypeName);
-}
+void UIManager::Register(engine::TypeRegistry& r) { r.Register<UIManager>(kTypeName); }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // UIManager: the screen controller of a level scene (menu overlay, kill counter, coin labels, end screens,
-// settings). For now it holds what the match controller talks to: the singleton and the counter and end-screen
-// operations.
+// settings). For now it holds what the match controller talks to: the singleton and the counter and
+// end-screen operations.
 
 #include <string>
 

@@ -11,7 +11,9 @@ namespace game::testing {
 
 class PlayRecorder : public engine::AudioObserver {
  public:
-  explicit PlayRecorder(engine::World& world) : audio_(world.System<engine::AudioSystem>()) { audio_.AddObserver(this); }
+  explicit PlayRecorder(engine::World& world) : audio_(world.System<engine::AudioSystem>()) {
+    audio_.AddObserver(this);
+  }
   ~PlayRecorder() override { audio_.RemoveObserver(this); }
   PlayRecorder(const PlayRecorder&) = delete;
   PlayRecorder& operator=(const PlayRecorder&) = delete;

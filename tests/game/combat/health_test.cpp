@@ -38,7 +38,8 @@ void GiveHurtTrigger(engine::Animator& animator) {
   layer.name = "Base";
   layer.states.push_back({"idle", nullptr, 1});
   animator.SetController(std::make_shared<engine::AnimatorController>(
-      "Hurt", std::vector<engine::AnimatorParameterDef>{{"TakeDamage", engine::AnimatorParameterType::Trigger}},
+      "Hurt",
+      std::vector<engine::AnimatorParameterDef>{{"TakeDamage", engine::AnimatorParameterType::Trigger}},
       std::vector<engine::AnimatorLayerDef>{layer}));
 }
 
@@ -196,11 +197,12 @@ TEST_F(Hits, AnEnemyShowsOneOfItsFirstFiveSkins) {
     SCOPED_TRACE(c.what);
     std::string children;
     for (int i = 0; i < c.children; ++i) {
-      children += std::string(i == 0 ? "" : ",") + R"({"name": "Skin)" + std::to_string(i) + R"(", "active": )" +
-                  (i == 6 ? "false" : "true") + "}";
+      children += std::string(i == 0 ? "" : ",") + R"({"name": "Skin)" + std::to_string(i) +
+                  R"(", "active": )" + (i == 6 ? "false" : "true") + "}";
     }
     const std::string scene = R"({"objects": [{"name": "Enemy", "components": [
-      {"type": "Health", "maxHealth": 10, "enemyHealth": true}], "children": [)" + children + "]}]}";
+      {"type": "Health", "maxHealth": 10, "enemyHealth": true}], "children": [)" +
+                              children + "]}]}";
     std::set<int> shown;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
       testing::GameRunner run(scene, seed);
@@ -218,7 +220,8 @@ TEST_F(Hits, AnEnemyShowsOneOfItsFirstFiveSkins) {
         EXPECT_FALSE(run.Find("/Enemy/Skin6")->ActiveSelf());
       }
     }
-    EXPECT_EQ(static_cast<int>(shown.size()), std::min(c.children, Health::kSkinCount));  // every skin comes up
+    EXPECT_EQ(static_cast<int>(shown.size()),
+              std::min(c.children, Health::kSkinCount));  // every skin comes up
   }
 }
 

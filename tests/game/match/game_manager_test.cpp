@@ -77,9 +77,9 @@ TEST_F(Match, StartRunsHazardsAtOnceAndReleasesAfterTheTransition) {
 struct OutcomeCase {
   const char* what;
   const char* events;
-  int winAt;           ///< index of the event that wins, or -1
-  int loseCalls;       ///< PlayerLose calls reaching the screens
-  const char* counter; ///< the kill counter at the end
+  int winAt;            ///< index of the event that wins, or -1
+  int loseCalls;        ///< PlayerLose calls reaching the screens
+  const char* counter;  ///< the kill counter at the end
   bool levelScript = true;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// A small level for match tests: a player character that PlayerMovement can arm, enemies that stand still until
-// released, the menu camera, a hazard driver, the sound manager and a screen controller that records the match
-// controller's calls with their game time.
+// A small level for match tests: a player character that PlayerMovement can arm, enemies that stand still
+// until released, the menu camera, a hazard driver, the sound manager and a screen controller that records
+// the match controller's calls with their game time.
 
 #include <string>
 #include <utility>
@@ -62,7 +62,8 @@ inline std::string MatchScene(MatchOptions o = {}) {
   std::string enemies;
   for (int i = 0; i < o.enemies; ++i) {
     enemies += R"(,
-    {"name": "Enemy", "tag": "Enemy", "layer": 9, "position": [)" + std::to_string(4 * (i + 1)) + R"(, 0, 6],
+    {"name": "Enemy", "tag": "Enemy", "layer": 9, "position": [)" +
+               std::to_string(4 * (i + 1)) + R"(, 0, 6],
      "components": [{"type": "Health", "maxHealth": 10, "enemyHealth": true},
                     {"type": "AIMovement", "enabled": false}, {"type": "OffScreenIndicator", "enabled": false}]})";
   }
