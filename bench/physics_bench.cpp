@@ -399,6 +399,12 @@ class EngineArena {
     }
   }
   void Step() { world_.Frame(kDt); }
+  /// Bomb contact events delivered so far, and pairs touching now: the engine side did the same work.
+  [[nodiscard]] std::pair<int, std::size_t> Activity() {
+    int contacts = 0;
+    for (BenchBomb* b : world_.FindComponents<BenchBomb>()) contacts += b->contacts;
+    return {contacts, world_.System<engine::PhysicsWorld>().TouchingPairCount()};
+  }
 
  private:
   void AddCharacter(int i) {
@@ -479,8 +485,10 @@ void Measure(const char* label, const Counts& n, int steps) {
     }
   }
   const double r = Median(rawUs), e = Median(engUs);
-  std::printf("%s: %d tiles, %d characters, %d bombs, %d barrels, %d steps: raw %.1f us, engine %.1f us\n", label,
-              n.tiles, n.characters, n.bombs, n.barrels, steps, r, e);
+  const auto [contacts, touching] = eng.Activity();
+  std::printf("%s: %d tiles, %d characters, %d bombs, %d barrels, %d steps: raw %.1f us, engine %.1f us "
+              "(%d bomb contact events, %zu pairs touching at the end)\n",
+              label, n.tiles, n.characters, n.bombs, n.barrels, steps, r, e, contacts, touching);
   char line[128];
   std::snprintf(line, sizeof line, "figure physics_raw_us_%s %.1f us", label, r);
   gFigures.push_back(line);
