@@ -253,12 +253,6 @@ class Loader final : public ReadContext, public ReferenceResolver {
         continue;
       }
       const FieldInfo* f = type.FindField(it.key());
-      if (f == nullptr && it.key() == "enabled") {
-        // The component's own switch (an enemy's controller stays off until the match starts).
-        if (!it.value().is_boolean()) return Error{where + ": expected true or false"};
-        c.SetEnabled(it.value().get<bool>());
-        continue;
-      }
       if (f == nullptr) return Error{where + ": unknown field"};
       currentScope_ = &scope;
       location_ = where;
@@ -453,7 +447,6 @@ Json SaveNode(SceneObject& o, SaveContext& ctx) {
     cj["type"] = c->Type()->name;
     cj["enabled"] = c->Enabled();
     for (const FieldInfo* f : c->Type()->AllFields()) cj[f->name] = f->write(*c, ctx);
-    if (!c->Enabled() && c->Type()->FindField("enabled") == nullptr) cj["enabled"] = false;
     components.push_back(std::move(cj));
   }
   if (!components.empty()) node["components"] = std::move(components);
