@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_effect.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_events.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/audio/sound_manager.h"
+#include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
 #include "game/player/player_movement.h"
@@ -22,17 +25,12 @@
 namespace game {
 
 namespace {
-constexpr float kPlayerIndex = 1;  ///< the thrower index of the player's bombs
+constexpr float kPlayerIndex = 1;                ///< the thrower index of the player's bombs
+constexpr float kMinDirectionLength = 0.00001f;  ///< shorter vectors have no direction
 
-// AIMovement's own fields come with the enemy work; until they land an enemy has the enemies' default index
-// 0.
-template <class Enemy>
-int ThrowerIndexOf(const Enemy& enemy) {
-  if constexpr (requires { enemy.PlayerIndex; }) {
-    return enemy.PlayerIndex;
-  } else {
-    return 0;
-  }
+engine::Vec3 DirectionOrZero(engine::Vec3 v) {
+  const float length = glm::length(v);
+  return length > kMinDirectionLength ? v / length : engine::Vec3(0);
 }
 }  // namespace
 
@@ -104,7 +102,7 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
   // A bomb never blasts on its own thrower, and only a launched one blasts on characters.
   if (other->CompareTag("Enemy") && launched) {
     const AIMovement* enemy = other->GetComponentInParent<AIMovement>();
-    if (enemy != nullptr && static_cast<float>(ThrowerIndexOf(*enemy)) != BombThrowerIndex) DetonateNow();
+    if (enemy != nullptr && static_cast<float>(enemy->PlayerIndex) != BombThrowerIndex) DetonateNow();
   }
   if (other->CompareTag("Player") && launched) {
     const PlayerMovement* player = other->GetComponentInParent<PlayerMovement>();
@@ -129,10 +127,50 @@ void Bomb::OnDisable() {
   }
 }
 
-// The explosion's knockback, damage and pushes are built with the explosion work.
-void Bomb::CheckPlayersInContact() {}
+void Bomb::CheckPlayersInContact() {
+  const engine::Vec3 centre = GetTransform().Position();
+  const float radius = BombThrowerIndex == kPlayerIndex ? PlayerexplosionRadius : EnemyexplosionRadius;
+  // Colliders, not character centres: one bone inside the radius is enough. Destruction waits for the frame's
+  // end, so every collider of this list stays valid while the hits below run.
+  const std::vector<engine::Collider*> hit =
+      GetWorld().System<engine::PhysicsWorld>().OverlapSphere(centre, radius);
+  for (engine::Collider* collider : hit) {
+    engine::SceneObject& other = collider->Object();
+    // A character with many colliders is hit by the first one only: its knockback sets gettingDamage.
+    if (PlayerMovement* player = other.GetComponentInParent<PlayerMovement>()) {
+      if (static_cast<float>(player->PlayerIndex) != BombThrowerIndex && !player->gettingDamage) {
+        player->KnockBack();  // ragdoll first, so the push below throws the limp body
+        engine::Require(player->GetComponent<Health>(), "Health on the player")
+            .TakeDamage(player->EnemyPower);
+        PushBodies(player->Object());
+      }
+    }
+    if (AIMovement* enemy = other.GetComponentInParent<AIMovement>()) {
+      if (!enemy->gettingDamage && static_cast<float>(enemy->PlayerIndex) != BombThrowerIndex) {
+        enemy->KnockBack();  // applies the damage itself
+        PushBodies(enemy->Object());
+      }
+    }
+    if (other.CompareTag("Impact")) {
+      if (engine::RigidBody* body = other.GetComponent<engine::RigidBody>()) ApplyExplosionForce(*body);
+#ifdef BLASTYARD_HAS_OBJECT_BEHAVIOUR
+      if (ObjectBehaviour* behaviour = other.GetComponent<ObjectBehaviour>()) behaviour->DoAction();
+#endif
+    }
+  }
+}
 
-void Bomb::ApplyExplosionForce(engine::RigidBody& rb) { (void)rb; }
+void Bomb::PushBodies(engine::SceneObject& character) {
+  for (engine::RigidBody* body : character.GetComponentsInChildren<engine::RigidBody>())
+    ApplyExplosionForce(*body);
+}
+
+void Bomb::ApplyExplosionForce(engine::RigidBody& rb) {
+  // The same impulse at any distance: the level direction away from the blast, tilted up by yForce.
+  const engine::Vec3 away = DirectionOrZero(rb.Position() - GetTransform().Position());
+  const engine::Vec3 push = DirectionOrZero({away.x, yForce, away.z});
+  rb.AddImpulse(push * explosionForce);
+}
 
 void Bomb::Register(engine::TypeRegistry& r) {
   r.Register<Bomb>("Bomb")

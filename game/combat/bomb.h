@@ -68,6 +68,8 @@ class Bomb : public engine::Component {
  private:
   /// Stops the fuse and blasts at the next frame; the zero fuse's handle is not kept.
   void DetonateNow();
+  /// The explosion push on every body of a character: its root's and its bones' (active objects only).
+  void PushBodies(engine::SceneObject& character);
 };
 
 }  // namespace game

@@ -57,15 +57,22 @@ struct MatchOptions {
   bool levelScript = true;
 };
 
-/// The level as scene JSON. Enemies are "/Enemy[k]" (or "/Enemy" alone) with 10 hit points.
+/// The level as scene JSON. Enemies are "/Enemy[k]" (or "/Enemy" alone) with 10 hit points: complete
+/// characters that stand still once released (no waypoints, a view cone that sees nothing).
 inline std::string MatchScene(MatchOptions o = {}) {
   std::string enemies;
   for (int i = 0; i < o.enemies; ++i) {
     enemies += R"(,
     {"name": "Enemy", "tag": "Enemy", "layer": 9, "position": [)" +
-               std::to_string(4 * (i + 1)) + R"(, 0, 6],
-     "components": [{"type": "Health", "maxHealth": 10, "enemyHealth": true},
-                    {"type": "AIMovement", "enabled": false}, {"type": "OffScreenIndicator", "enabled": false}]})";
+               std::to_string(4 * (i + 1)) + R"(, 1, 6],
+     "components": [{"type": "RigidBody"}, {"type": "CapsuleCollider"}, {"type": "Animator"},
+                    {"type": "RagdolMaintainer", "hip": "/Enemy[)" + std::to_string(i) + R"(]/hip"},
+                    {"type": "FieldOfView"}, {"type": "Health", "maxHealth": 10, "enemyHealth": true},
+                    {"type": "AIMovement", "enabled": false, "myBomb": "/Enemy[)" + std::to_string(i) +
+               R"(]/hip/Bomb", "HealthBar": "/Enemy[)" + std::to_string(i) + R"(]/Bar"},
+                    {"type": "OffScreenIndicator", "enabled": false}],
+     "children": [{"name": "hip", "position": [0, 0.2, 0], "children": [{"name": "Bomb"}]},
+                  {"name": "Bar", "position": [0, 3, 0], "active": false}]})";
   }
   return R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},

@@ -1,7 +1,8 @@
 #pragma once
 // A tiny arena for the player and bomb tests: a floor, the pools, the sound singleton, the joystick, the
 // aimer, the cameras, and a capsule character with a hip bone and a bomb in its hand. Enemies come from the
-// template "TestEnemy" and are added per test.
+// template "TestEnemy" (a complete enemy, its controller on, with no waypoints and a view cone that sees
+// nothing, so it stands) and are added per test.
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,16 @@ inline void AddCharacterContent() {
       {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
       {"type": "CapsuleCollider", "radius": 0.5, "height": 2},
       {"type": "Animator", "controller": "TestCharacter"},
+      {"type": "Health", "maxHealth": 100, "enemyHealth": true},
       {"type": "RagdolMaintainer", "hip": "/hip"},
-      {"type": "AIMovement"}],
-    "children": [{"name": "hip", "position": [0, 0.2, 0]}]})")
+      {"type": "FieldOfView"},
+      {"type": "OffScreenIndicator", "enabled": false},
+      {"type": "AIMovement", "myBomb": "/hand/bomb", "HealthBar": "/bar", "knockbackTime": 1}],
+    "children": [{"name": "Skin0"}, {"name": "Skin1"}, {"name": "Skin2"}, {"name": "Skin3"}, {"name": "Skin4"},
+      {"name": "hip", "position": [0, 0.2, 0], "components": [
+        {"type": "RigidBody", "mass": 10, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3}]},
+      {"name": "hand", "position": [0, 0.5, 0.9], "children": [{"name": "bomb", "active": false}]},
+      {"name": "bar", "position": [0, 3, 0], "active": false}]})")
           .Ok());
   auto controller = engine::AnimatorController::FromText(R"({
       "parameters": [{"name": "Run", "type": "bool"}, {"name": "Throw", "type": "bool"},
