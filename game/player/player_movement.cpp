@@ -26,16 +26,6 @@ namespace {
 
 constexpr float kMinDirectionLength = 0.00001f;  ///< shorter stick directions have no direction
 
-// AIMovement's own fields come with the enemy work; until they land an enemy reads as never knocked back.
-template <class Enemy>
-bool IsKnockedBack(const Enemy& enemy) {
-  if constexpr (requires { enemy.gettingDamage; }) {
-    return enemy.gettingDamage;
-  } else {
-    return false;
-  }
-}
-
 engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0, v.z}; }
 
 /// Turns `current` toward `target` by at most `maxRadians`, keeping the length of `current`. Either vector
@@ -165,7 +155,7 @@ void PlayerMovement::MovementAndThrowBomb() {
       engine::SceneObject& first = *targets.front();
       const AIMovement& enemy =
           engine::Require(first.GetComponent<AIMovement>(), "AIMovement on the first target");
-      if (!IsKnockedBack(enemy)) wanted = Flat(first.GetTransform().Position() - GetTransform().Position());
+      if (!enemy.gettingDamage) wanted = Flat(first.GetTransform().Position() - GetTransform().Position());
     }
     const engine::Vec3 facing = RotateTowards(Flat(GetTransform().Forward()), wanted, rotateSpeed * dt);
     GetTransform().SetRotation(engine::LookRotation(facing, engine::kUp));
@@ -209,7 +199,7 @@ engine::SceneObject* PlayerMovement::FindClosestVisibleTarget(
     if (!(distance < bestDistance)) continue;
     const AIMovement& enemy =
         engine::Require(target.GetComponent<AIMovement>(), "AIMovement on a visible target");
-    if (IsKnockedBack(enemy)) continue;  // passed over without taking its distance
+    if (enemy.gettingDamage) continue;  // passed over without taking its distance
     best = &target;
     bestDistance = distance;
   }

@@ -206,17 +206,6 @@ TEST_F(PlayerTest, DeadAtZeroHitPoints) {
   EXPECT_EQ(Arc()->PointCount(), 0);
 }
 
-// AIMovement's knockback flag arrives with the enemy work; until then the tests that need it skip.
-template <class Enemy>
-bool KnockEnemyBack(Enemy& enemy) {
-  if constexpr (requires { enemy.gettingDamage; }) {
-    enemy.gettingDamage = true;
-    return true;
-  } else {
-    return false;
-  }
-}
-
 TEST_F(PlayerTest, KnockedBackTargetsAreNotFacedOrAimedAt) {
   Build(testing::EnemyAt("First", 6, 0) + testing::EnemyAt("Second", 0, 4));
   player->StartGame();
@@ -229,13 +218,12 @@ TEST_F(PlayerTest, KnockedBackTargetsAreNotFacedOrAimedAt) {
   EXPECT_LT(glm::distance(run->Find("/Player")->GetTransform().Forward(), Vec3(1, 0, 0)),
             1e-3f);  // the first entry
 
-  if (!KnockEnemyBack(*run->Get<AIMovement>("/Second")))
-    GTEST_SKIP() << "AIMovement has no gettingDamage yet";
+  run->Get<AIMovement>("/Second")->gettingDamage = true;
   run->Frames(1);
   // The closer enemy is knocked back: the aim passes it over for the other one.
   EXPECT_NEAR(Aimer()->GetTransform().Position().x, run->Find("/First/hip")->GetTransform().Position().x,
               1e-4f);
-  KnockEnemyBack(*run->Get<AIMovement>("/First"));
+  run->Get<AIMovement>("/First")->gettingDamage = true;
   run->PhysicsSteps(1);
   // The first entry is knocked back: the character faces its path although the second is visible.
   EXPECT_LT(glm::distance(run->Find("/Player")->GetTransform().Forward(), Vec3(0, 0, -1)), 1e-3f);
