@@ -276,12 +276,36 @@ engine::Sequence PlayerMovement::RecoverFromKnockBack() {
 }
 
 void PlayerMovement::Won() {
-  won = true;
+  won = true;  // from now on the per-frame and per-step work and KnockBack do nothing
   StartSequence(WaitWonTransition(), "WaitWonTransition");
 }
 
-// The victory pose, camera and confetti are built with the victory work.
-engine::Sequence PlayerMovement::WaitWonTransition() { co_return; }
+engine::Sequence PlayerMovement::WaitWonTransition() {
+  co_await engine::Seconds{kWonPoseDelay};
+  soundManager->PlayLevelClear();
+  canThrow = false;
+  gameStarted = false;  // the health bar stops following
+  DisableControls();
+  lineRenderer->SetPointCount(0);
+  anim->SetLayerWeight(kPlayLayer, 0);
+  wonCam->SetPriority(kWonCameraPriority);
+  // The root stands still where it is; a pending recovery may still make it dynamic again later.
+  ragdolMaintainer->TurnOffRagdoll();
+  rb->SetKinematic(true);
+  anim->SetBool("Run", false);
+  anim->SetBool("Throw", false);
+  HealthBar->SetActive(false);
+  myBomb->SetActive(false);
+  anim->Play("win");
+  co_await engine::Seconds{kWonCameraHold};
+  // The camera stays where it is from now on.
+  wonCam->SetFollow(nullptr);
+  wonCam->SetLookAt(nullptr);
+  const engine::Vec3 root = GetTransform().Position();
+  confetti->GetTransform().SetPosition({root.x, kConfettiHeight, root.z});
+  engine::Require(confetti->GetComponent<engine::ParticleEffect>(), "ParticleEffect on the confetti").Play();
+  joystick->Object().SetActive(false);
+}
 
 void PlayerMovement::OnAfterFrame() {
   if (!gameStarted) return;

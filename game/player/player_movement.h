@@ -133,7 +133,10 @@ class PlayerMovement : public engine::Component {
   engine::Sequence RecoverFromKnockBack();
 
   // ---- victory -------------------------------------------------------------------------------------------
+  /// The last enemy died: input stops at once and the victory sequence starts.
   void Won();
+  /// kWonPoseDelay after Won: sound, pose and the victory camera; kWonCameraHold later the camera freezes and
+  /// the confetti falls over the character.
   engine::Sequence WaitWonTransition();
 
   // ---- state, read-only (tests, the trace) ---------------------------------------------------------------
