@@ -47,6 +47,15 @@
 #if __has_include("game/hazards/hexagon.h")
 #include "game/hazards/hexagon.h"
 #endif
+#if __has_include("game/progression/ad_wheel.h")
+#include "game/progression/ad_wheel.h"
+#endif
+#if __has_include("game/progression/ads_init.h")
+#include "game/progression/ads_init.h"
+#endif
+#if __has_include("game/progression/rewarded_ads.h")
+#include "game/progression/rewarded_ads.h"
+#endif
 
 namespace game {
 
@@ -95,6 +104,15 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 #endif
 #if __has_include("game/hazards/hexagon.h")
   Hexagon::Register(r);
+#endif
+#if __has_include("game/progression/ad_wheel.h")
+  AdWheel::Register(r);
+#endif
+#if __has_include("game/progression/ads_init.h")
+  AdsInit::Register(r);
+#endif
+#if __has_include("game/progression/rewarded_ads.h")
+  RewardedAds::Register(r);
 #endif
 }
 
