@@ -1,30 +1,90 @@
 #pragma once
-// UIManager: the screen controller of a level scene (menu overlay, kill counter, coin labels, end screens,
-// settings). For now it holds what the match controller talks to: the singleton and the counter and
-// end-screen operations.
+// UIManager: the one screen controller of a level scene. The main menu is an overlay on the level: the play
+// button hands over to the match (the menu panels slide off the four screen edges, the kill counter slides
+// in), the counter pulses on every kill, the coin labels show the balance, and when the match is decided the
+// end panel opens with the award already paid and the reward wheel on it. A new match is a fresh scene load
+// (RestartLevel).
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/scene/asset_ref.h"
+#include "engine/sequence/sequence.h"
+#include "engine/tween/easing.h"
 
 namespace engine {
+class Image;
+class RectTransform;
+class RichTextLabel;
+class SceneObject;
+class Sprite;
+class TextLabel;
 class TypeRegistry;
-}
+}  // namespace engine
 
 namespace game {
+
+class AdWheel;
+class SoundManager;
 
 class UIManager : public engine::Component {
  public:
   static constexpr const char* kTypeName = "UIManager";
+  static constexpr float kSlideDuration = 0.8f;          ///< s, panels out and the counter in
+  static constexpr float kPanelOffScreen = 500;          ///< canvas units, absolute target of the slide-out
+  static constexpr float kCounterInGameY = -120;         ///< canvas units, where the counter settles
+  static constexpr float kPulseGrowth = 0.2f;            ///< added to every axis of the counter's rest scale
+  static constexpr float kPulseDuration = 0.25f;         ///< s, each half of the pulse
+  static constexpr float kEndPanelGrowDuration = 0.45f;  ///< s
+  static constexpr float kLoseScreenDelay = 4;           ///< s from the player's death to the end panel
+  static constexpr float kDeclineDelay = 4;              ///< s from the end panel to the decline control
 
+  // ---- menu-to-match transition and HUD ------------------------------------------------------------------
+  float startTransitiontime = 0;  ///< s, handed to the match controller
+  engine::Easing ease;            ///< the panels' slide-out and the counter's slide-in
+  std::vector<engine::Ref<engine::RectTransform>> LeftPanels;    ///< leave to x = -500
+  std::vector<engine::Ref<engine::RectTransform>> RightPanels;   ///< leave to x = +500
+  std::vector<engine::Ref<engine::RectTransform>> TopPanels;     ///< leave to y = +500
+  std::vector<engine::Ref<engine::RectTransform>> BottomPanels;  ///< leave to y = -500
   /// The first live one wins.
   static engine::Ref<UIManager> instance;
+  engine::Ref<engine::RectTransform> DeathCounter;  ///< the kill counter element
+  engine::Ref<engine::RichTextLabel> scoreText;     ///< the kill counter's text
+  engine::Vec3 startScoreScale{0};  ///< the counter's scale on the first frame; pulse rest size
+  std::vector<engine::Ref<engine::TextLabel>> AllCoinsText;  ///< every label that shows the coin balance
+  bool started = false;                                      ///< the menu has handed over to the match
+  engine::Ref<SoundManager> soundManager;                    ///< taken on the first frame
+
+  // ---- end-of-match screens ------------------------------------------------------------------------------
+  engine::Ref<engine::SceneObject> EndPanel;  ///< shared by win and loss; grows to full size when it opens
+  engine::Ref<AdWheel> adWheel;               ///< the reward wheel on the end panel
+  int PlayerWonCoin = 0;                      ///< coins awarded for a won match
+  int PlayerLoseCoin = 0;                     ///< coins awarded for a lost match
+  engine::Ref<engine::SceneObject> Nothanks;  ///< the decline control, shown late in the end screen
+
+  // ---- settings the first frame reads --------------------------------------------------------------------
+  bool soundOff = false;                  ///< from "SoundOff" on the first frame
+  bool bgMusicOff = false;                ///< from "BgMusicOff" on the first frame
+  engine::Ref<engine::Image> SoundImage;  ///< the sound switch's icon; may be empty
+  engine::Ref<engine::Image> BgImage;     ///< the music switch's icon; may be empty
+  engine::AssetRef<engine::Sprite> SoundOnSprite;
+  engine::AssetRef<engine::Sprite> SoundOffSprite;
+  engine::AssetRef<engine::Sprite> BgMusicOnSprite;
+  engine::AssetRef<engine::Sprite> BgMusicOffSprite;
 
   void OnCreate() override;
+  void OnFirstFrame() override;
+
+  /// The play button: hands over to the match once; a second tap does nothing, not even a click.
+  void StartGame();
+  /// 0.8 s after the tap: hides what the menu showed and slides the kill counter in.
+  engine::Sequence ShowInGameUI();
 
   // Virtual so tests can watch the match controller's calls through a subclass.
-  /// Writes the kill counter, no animation.
+  /// Writes the kill counter ("3/5"), no animation.
   virtual void SetDeathText(int killedNumber, int total);
   /// Writes the kill counter and pulses it.
   virtual void EnemyDied(int killedNumber, int total);
@@ -33,15 +93,32 @@ class UIManager : public engine::Component {
   /// Starts the loss screen; returns at once.
   virtual void PlayerLose();
 
-  /// The kill counter's text as last written ("3/5").
-  [[nodiscard]] const std::string& CounterText() const { return counterText_; }
+  /// Rewrites every coin label with the stored balance.
+  void SetCoinsText();
+
+  engine::Sequence PlayerWonCanvas();
+  engine::Sequence PlayerLoseCanvas();
+  /// Click, then a fresh load of the active scene by its build index.
+  void RestartLevel();
+
+  /// The menu's video-for-coins button: asks the scene's rewarded-video component for a video that pays 10.
+  void ShowRewardedAds();
+
+  void LoadSettings();
+  void UpdateSoundIcon();
+  void UpdateBgMusicIcon();
+
+  /// The kill counter's text as shown ("3/5"); empty without a counter label.
+  [[nodiscard]] std::string CounterText() const;
 
   static void Register(engine::TypeRegistry& r);
 
  private:
   void WriteCounter(int killedNumber, int total);
-
-  std::string counterText_;
+  /// Slides every panel of `panels` to the absolute coordinate `target` on one axis, then hides it.
+  void SlideOut(const std::vector<engine::Ref<engine::RectTransform>>& panels, bool horizontal, float target);
+  /// The end panel with `award` paid into the balance, growing to full size.
+  void OpenEndPanel(int award);
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "game/registration.h"
 #include "game/ui/ui_manager.h"
 
 namespace game::testing {
@@ -46,7 +47,10 @@ class UiSpy : public UIManager {
     return -1;
   }
 
-  static void Register() { engine::TypeRegistry::Global().Register<UiSpy>("UiSpy").Base<UIManager>(); }
+  static void Register() {
+    RegisterGameTypes(engine::TypeRegistry::Global());  // the base first, so the spy takes UIManager's fields
+    engine::TypeRegistry::Global().Register<UiSpy>("UiSpy").Base<UIManager>();
+  }
 
  private:
   void Record(std::string what) { calls.push_back({std::move(what), GetWorld().Time()}); }
@@ -79,7 +83,7 @@ inline std::string MatchScene(MatchOptions o = {}) {
     {"name": "Managers", "components": [
       {"type": "GameManager", "StartCam": "/StartCam")" +
          std::string(o.levelScript ? R"(, "levelScript": "/Hazards")" : "") + R"(},
-      {"type": "UiSpy"}]},
+      {"type": "UiSpy", "DeathCounter": "/Canvas/Counter", "scoreText": "/Canvas/Counter"}]},
     {"name": "Sound", "components": [{"type": "AudioSource", "playOnAwake": false},
       {"type": "SoundManager", "PlayerDeath": "PlayerDeath", "enemydeath": "enemydeath"}]},
     {"name": "StartCam", "components": [{"type": "VirtualCamera", "priority": 20}]},
@@ -87,8 +91,10 @@ inline std::string MatchScene(MatchOptions o = {}) {
     {"name": "WonCam", "tag": "WonCam", "components": [{"type": "VirtualCamera", "priority": 1}]},
     {"name": "Hazards", "active": false},
     {"name": "Canvas", "components": [{"type": "Canvas"}],
-     "children": [{"name": "Stick", "components": [{"type": "RectTransform"}, {"type": "Joystick"}]}]},
+     "children": [{"name": "Stick", "components": [{"type": "RectTransform"}, {"type": "Joystick"}]},
+                  {"name": "Counter", "components": [{"type": "RectTransform"}, {"type": "RichTextLabel"}]}]},
     {"name": "Aimer", "tag": "Aimer", "components": [{"type": "ParticleEffect"}], "children": [{"name": "Ring"}]},
+    {"name": "Confetti", "tag": "Confetti", "components": [{"type": "ParticleEffect", "playOnEnable": false}]},
     {"name": "ThrowSpot", "position": [0, 0, 5]},
     {"name": "PlayerBar", "position": [0, 3, 0]},
     {"name": "Player", "tag": "Player", "layer": 8, "position": [0, 1, 0], "components": [
