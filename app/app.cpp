@@ -22,6 +22,13 @@
 
 namespace app {
 
+struct App::Platform {
+#ifdef BLASTYARD_HAS_SDL
+  std::unique_ptr<engine::SdlWindow> window;
+  std::unique_ptr<engine::SdlInput> input;  ///< only with a real window
+#endif
+};
+
 App::App(AppOptions options) : options_(std::move(options)) {}
 
 App::~App() {
@@ -44,8 +51,10 @@ bool App::StartPlatform() {
     engine::LogError(opened.ErrorMessage(), options_.headless ? "" : " (without a display, run with --headless)");
     return false;
   }
-  window_ = opened.Take();
-  auto renderer = std::make_unique<engine::Renderer>(window_->Gles());
+  platform_ = std::make_unique<Platform>();
+  platform_->window = opened.Take();
+  engine::SdlWindow& window = *platform_->window;
+  auto renderer = std::make_unique<engine::Renderer>(window.Gles());
   if (!renderer->Ok()) {
     engine::LogError("the renderer cannot start on this GL context");
     return false;
@@ -54,8 +63,8 @@ bool App::StartPlatform() {
       std::move(renderer), options_.headless ? engine::RenderSystem::Mode::ScreenshotsOnly
                                              : engine::RenderSystem::Mode::EveryFrame);
   if (!options_.headless) {
-    world.SetScreenSize(window_->DrawableSize());
-    input_ = std::make_unique<engine::SdlInput>();
+    world.SetScreenSize(window.DrawableSize());
+    platform_->input = std::make_unique<engine::SdlInput>();
     // A missing sound card is not a reason to stop: the silent backend stays.
     if (std::unique_ptr<engine::MixerAudioBackend> device = engine::MixerAudioBackend::Open()) {
       world.System<engine::AudioSystem>().SetBackend(std::move(device));
@@ -124,23 +133,24 @@ int App::Run() {
   while (!Finished()) {
     double dt = engine::World::kHeadlessFrameTime;
 #ifdef BLASTYARD_HAS_SDL
-    if (input_ != nullptr) {
+    if (platform_ != nullptr && platform_->input != nullptr) {
+      engine::SdlWindow& window = *platform_->window;
       const engine::SdlInput::Pump pump =
-          input_->PollEvents(engine::InputSystem::Of(*world_), window_->WindowSize(), window_->DrawableSize());
+          platform_->input->PollEvents(engine::InputSystem::Of(*world_), window.WindowSize(), window.DrawableSize());
       if (pump.quit) break;
-      if (pump.resized) world_->SetScreenSize(window_->DrawableSize());
+      if (pump.resized) world_->SetScreenSize(window.DrawableSize());
       dt = pacer.Tick();
     }
 #endif
     OnBeforeFrame();
     world_->Frame(dt);
 #ifdef BLASTYARD_HAS_SDL
-    if (input_ != nullptr) {
+    if (platform_ != nullptr && platform_->input != nullptr) {
       const engine::RenderSystem& rs = engine::RenderSystem::Of(*world_);
       if (rs.RenderedThisFrame()) {
-        const engine::Vec2 drawable = window_->DrawableSize();
+        const engine::Vec2 drawable = platform_->window->DrawableSize();
         rs.GetRenderer()->PresentTo(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-        window_->Swap();
+        platform_->window->Swap();
       }
       pacer.Wait(world_->TargetFrameRate());
     }

@@ -10,11 +10,6 @@
 #include "app/app_options.h"
 #include "engine/core/world.h"
 
-namespace engine {
-class SdlWindow;
-class SdlInput;
-}  // namespace engine
-
 namespace app {
 
 class App {
@@ -45,10 +40,12 @@ class App {
   bool LoadFirstScene();
   [[nodiscard]] bool Finished() const;
 
+  /// The window, its GL context and real input; empty headless without a screenshot (and in headless-only builds).
+  struct Platform;
+
   AppOptions options_;
-  // The window (and its GL context) outlives the world, whose renderer holds GL objects.
-  std::unique_ptr<engine::SdlWindow> window_;
-  std::unique_ptr<engine::SdlInput> input_;
+  // The platform (its GL context) outlives the world, whose renderer holds GL objects.
+  std::unique_ptr<Platform> platform_;
   std::unique_ptr<engine::World> world_;
   bool screenshotAsked_ = false;
 };

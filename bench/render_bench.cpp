@@ -4,6 +4,7 @@
 //
 //   BUILD_TYPE=Release scripts/build build/rel -DBLASTYARD_TESTS=OFF && build/rel/bench/bench_render_bench
 //   LP_NUM_THREADS=2 build/rel/bench/bench_render_bench     # the 2-core figure
+#ifdef BLASTYARD_HAS_GL
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,3 +175,14 @@ int main() {
   std::printf("figure draw_calls %.0f calls\n", small.drawCalls);
   return 0;
 }
+
+#else  // a build without GL (BLASTYARD_HEADLESS_ONLY) has nothing to measure here
+
+#include <cstdio>
+
+int main() {
+  std::puts("render benchmark skipped: this build has no GL renderer");
+  return 0;
+}
+
+#endif  // BLASTYARD_HAS_GL

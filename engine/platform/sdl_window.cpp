@@ -7,9 +7,30 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_api.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace engine {
+namespace {
+
+// Mesa keeps one-time allocations of its driver (option strings, screen state) for the life of the process, in
+// modules it unloads again, so leak reports could not even name them. They are not ours: leak checking looks away
+// while SDL brings the driver up and takes it down, and only then.
+class DriverAllocations {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  DriverAllocations() { __lsan_disable(); }
+  ~DriverAllocations() { __lsan_enable(); }
+#endif
+  DriverAllocations(const DriverAllocations&) = delete;
+  DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
+
+}  // namespace
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options) {
+  const DriverAllocations driver;
   if (options.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   }
@@ -59,6 +80,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
 }
 
 SdlWindow::~SdlWindow() {
+  const DriverAllocations driver;
   if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

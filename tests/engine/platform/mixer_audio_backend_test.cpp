@@ -1,4 +1,6 @@
 // The SDL_mixer backend on SDL's dummy audio driver (no sound card needed): it mixes in real time, silently.
+// Built only where the build has SDL (not with BLASTYARD_HEADLESS_ONLY).
+#ifdef BLASTYARD_HAS_SDL
 #include "engine/platform/mixer_audio_backend.h"
 
 #include <SDL.h>
@@ -80,3 +82,5 @@ TEST_F(MixerTest, MoreVoicesThanChannelsAreRefusedNotQueued) {
 
 }  // namespace
 }  // namespace engine
+
+#endif  // BLASTYARD_HAS_SDL

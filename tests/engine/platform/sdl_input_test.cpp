@@ -1,4 +1,6 @@
 // SDL events as the window delivers them, into the engine's input state after the next frame's step 1.
+// Built only where the build has SDL (not with BLASTYARD_HEADLESS_ONLY).
+#ifdef BLASTYARD_HAS_SDL
 #include "engine/platform/sdl_input.h"
 
 #include <SDL.h>
@@ -108,3 +110,5 @@ TEST_F(SdlInputTest, ClosingTheWindowAsksToQuit) {
 
 }  // namespace
 }  // namespace engine
+
+#endif  // BLASTYARD_HAS_SDL

@@ -1,4 +1,6 @@
 // The renderer on real GL (offscreen driver): pictures of tiny scenes checked at known pixels.
+// Built only where the build has the GL renderer (not with BLASTYARD_HEADLESS_ONLY).
+#ifdef BLASTYARD_HAS_GL
 #include "engine/render/renderer.h"
 
 #include <gtest/gtest.h>
@@ -192,3 +194,5 @@ TEST_F(RendererTest, ScreenshotIsWrittenAtTheAskedGameTime) {
 
 }  // namespace
 }  // namespace engine
+
+#endif  // BLASTYARD_HAS_GL

@@ -1,0 +1,135 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/ui/ui_driver.h"
+
+namespace app {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+std::optional<double> Number(std::string_view word) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+engine::Result<Script> Script::Parse(std::string_view text, const std::string& source) {
+  Script script;
+  int lineNumber = 0;
+  double lastTime = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNumber;
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty() || w[0].front() == '#') continue;
+    auto fail = [&](const std::string& what) {
+      return engine::Error{source + ":" + std::to_string(lineNumber) + ": " + what};
+    };
+    ScriptCommand c;
+    c.line = lineNumber;
+    const std::optional<double> time = Number(w[0]);
+    if (!time || *time < 0) return fail("expected a time in game seconds (0 or more), got \"" + std::string(w[0]) + "\"");
+    if (*time < lastTime) return fail("times must not go down");
+    c.time = lastTime = *time;
+    if (w.size() < 2) return fail("expected a verb (tap, stick, ad, quit) after the time");
+    const std::string_view verb = w[1];
+    if (verb == "tap") {
+      if (w.size() != 3 || w[2].front() != '/') return fail("tap takes one object path, e.g. /Canvas/MainMenu/Play");
+      c.verb = ScriptCommand::Verb::Tap;
+      c.path = std::string(w[2]);
+    } else if (verb == "stick") {
+      if (w.size() != 4) return fail("stick takes two numbers, x and y, each in -1..1");
+      const std::optional<double> x = Number(w[2]), y = Number(w[3]);
+      if (!x || !y || std::abs(*x) > 1 || std::abs(*y) > 1) return fail("stick takes two numbers in -1..1");
+      c.verb = ScriptCommand::Verb::Stick;
+      c.stick = {static_cast<float>(*x), static_cast<float>(*y)};
+    } else if (verb == "ad") {
+      const std::optional<engine::AdOutcome> outcome =
+          w.size() == 3 ? engine::ParseAdOutcome(w[2]) : std::nullopt;
+      if (!outcome || *outcome == engine::AdOutcome::Unknown) {
+        return fail("ad takes one of complete, skip, fail-load, fail-show");
+      }
+      c.verb = ScriptCommand::Verb::Ad;
+      c.ad = *outcome;
+    } else if (verb == "quit") {
+      if (w.size() != 2) return fail("quit takes no arguments");
+      c.verb = ScriptCommand::Verb::Quit;
+    } else {
+      return fail("unknown verb \"" + std::string(verb) + "\" (tap, stick, ad, quit)");
+    }
+    script.commands_.push_back(std::move(c));
+  }
+  return script;
+}
+
+engine::Result<Script> Script::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return engine::Error{"cannot read the script file " + path};
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path);
+}
+
+ScriptPlayer::ScriptPlayer(engine::World& world, Script script) : world_(world), script_(std::move(script)) {
+  world_.AddObserver(this);
+}
+
+ScriptPlayer::~ScriptPlayer() { world_.RemoveObserver(this); }
+
+void ScriptPlayer::BeforeFrame() {
+  const auto& commands = script_.Commands();
+  // Commands are compared with the time the coming frame starts from; a small tolerance keeps "2.0" from
+  // slipping a frame through the rounding of 1/60 s steps.
+  constexpr double kTolerance = 1e-6;
+  while (next_ < commands.size() && commands[next_].time <= world_.Time() + kTolerance && !quit_) {
+    Run(commands[next_++]);
+  }
+}
+
+void ScriptPlayer::Run(const ScriptCommand& c) {
+  engine::UiDriver ui(world_);
+  switch (c.verb) {
+    case ScriptCommand::Verb::Tap:
+      if (!ui.Tap(c.path)) engine::LogWarning("script line ", c.line, ": nothing to tap at ", c.path);
+      break;
+    case ScriptCommand::Verb::Stick:
+      if (c.stick.x == 0 && c.stick.y == 0) {
+        held_.reset();
+        (void)ui.ReleaseJoystick();
+      } else {
+        held_ = c.stick;
+        (void)ui.HoldJoystick(c.stick);
+      }
+      break;
+    case ScriptCommand::Verb::Ad: world_.System<engine::AdsService>().SetNextOutcome(c.ad); break;
+    case ScriptCommand::Verb::Quit: quit_ = true; break;
+  }
+}
+
+void ScriptPlayer::OnSceneLoaded(const std::string&, int) {
+  if (held_) (void)engine::UiDriver(world_).HoldJoystick(*held_);
+}
+
+}  // namespace app
