@@ -22,6 +22,9 @@ class DriverAllocations {
 #if defined(__SANITIZE_ADDRESS__)
   DriverAllocations() { __lsan_disable(); }
   ~DriverAllocations() { __lsan_enable(); }
+#else
+  DriverAllocations() = default;
+  ~DriverAllocations() = default;
 #endif
   DriverAllocations(const DriverAllocations&) = delete;
   DriverAllocations& operator=(const DriverAllocations&) = delete;
@@ -30,7 +33,7 @@ class DriverAllocations {
 }  // namespace
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options) {
-  const DriverAllocations driver;
+  [[maybe_unused]] const DriverAllocations driver;
   if (options.offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   }
@@ -80,7 +83,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
 }
 
 SdlWindow::~SdlWindow() {
-  const DriverAllocations driver;
+  [[maybe_unused]] const DriverAllocations driver;
   if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
