@@ -3,6 +3,7 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/bone_follower.h"
 #include "engine/scene/content.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void RegisterAnimTypes(TypeRegistry& registry) {
   Content::RegisterAssetKind<AnimationClip>("clip", &AnimationClip::Load);
   Content::RegisterAssetKind<AnimatorController>("animator", &AnimatorController::Load);
   RegisterAnimator(registry);
+  RegisterBoneFollower(registry);
 }
 
 }  // namespace engine
