@@ -1,0 +1,95 @@
+// The shipped content: every level of the build list and every template loads and runs a few frames of the real
+// loop without an error or an unresolved reference; the levels and characters have the parts the game expects.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/content.h"
+#include "engine/scene/template_ref.h"
+#include "game/hazards/hexagon.h"
+#include "tests/game/game_runner.h"
+
+namespace game {
+namespace {
+
+using testing::GameRunner;
+
+TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
+  const auto& build = engine::Content::Default().BuildList();
+  ASSERT_GE(build.size(), 2u);
+  for (const engine::BuildEntry& entry : build) {
+    SCOPED_TRACE(entry.name);
+    GameRunner run;
+    const engine::Status loaded = run.GetWorld().LoadSceneFile(entry.path, entry.index);
+    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
+    run.AdvanceSeconds(1.0);
+    EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+    EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning), 0) << run.Log().Dump();
+    EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), 4u) << "one enemy per spawn point";
+    EXPECT_GE(run.GetWorld().FindObjectsWithTag("WayPoints").size(), 2u);
+    for (const char* path : {"/Canvas/EndPanel", "/Canvas/EndPanel/Nothanks", "/Canvas/DeathCounter",
+                             "/Canvas/MainMenu", "/Canvas/MainMenu/Play", "/StartCam", "/FollowCam", "/WonCam",
+                             "/Player/hip/spine/arm_upper_r/arm_lower_r/myBomb", "/Player/HealthBar"}) {
+      EXPECT_NE(run.Find(path), nullptr) << path;
+    }
+  }
+}
+
+TEST(Content, TheHexagonLevelFallsAwayFromAtLeast37Tiles) {
+  const engine::BuildEntry* entry = engine::Content::Default().FindScene("Hexagon");
+  ASSERT_NE(entry, nullptr);
+  GameRunner run;
+  ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry->path, entry->index).Ok());
+  auto* floor = run.GetWorld().FindByPath("/FallingFloor");
+  ASSERT_NE(floor, nullptr);
+  auto* hexagon = floor->GetComponent<Hexagon>();
+  ASSERT_NE(hexagon, nullptr);
+  EXPECT_GE(hexagon->AllPlatforms.size(), 37u);
+  for (const auto& tile : hexagon->AllPlatforms) {
+    ASSERT_TRUE(tile.Exists());
+    EXPECT_NE(tile->GetComponent<engine::MeshRenderer>(), nullptr);
+    EXPECT_EQ(tile->Tag(), "Ground");
+  }
+  EXPECT_TRUE(hexagon->RedMat.Exists());
+  EXPECT_FALSE(floor->ActiveSelf()) << "switched on by the match";
+}
+
+TEST(Content, EveryTemplateSpawnsAndEachCharacterHasElevenBonesAndFiveSkins) {
+  const std::string dir = engine::Content::Default().Root() + "/templates";
+  int characters = 0;
+  for (const auto& file : std::filesystem::directory_iterator(dir)) {
+    if (file.path().extension() != ".json") continue;
+    const std::string name = file.path().stem().string();
+    SCOPED_TRACE(name);
+    // In a level, where the joystick, pools and singletons the characters look for exist.
+    GameRunner run;
+    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+    const engine::TemplateRef templ = engine::FindTemplate(run.GetWorld().GetContent(), name);
+    ASSERT_TRUE(templ.Exists());
+    engine::SceneObject* copy = run.GetWorld().Spawn(templ, {0, 5, 0}, engine::Quat{1, 0, 0, 0});
+    ASSERT_NE(copy, nullptr);
+    run.Frames(3);
+    EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+    EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning), 0) << run.Log().Dump();
+    if (copy->Tag() != "Player" && copy->Tag() != "Enemy") continue;
+    ++characters;
+    engine::Transform* hip = copy->GetTransform().Find("hip");
+    ASSERT_NE(hip, nullptr);
+    EXPECT_EQ(hip->Owner().GetComponentsInChildren<engine::RigidBody>(true).size(), 11u);
+    ASSERT_GE(copy->GetTransform().ChildCount(), 6);
+    for (int i = 0; i < 5; ++i) {
+      const std::string skin = copy->GetTransform().Child(i)->Owner().Name();
+      EXPECT_EQ(skin, "Skin" + std::to_string(i));
+    }
+  }
+  EXPECT_GE(characters, 5) << "the player and at least four enemies";
+}
+
+}  // namespace
+}  // namespace game

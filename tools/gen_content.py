@@ -1,0 +1,369 @@
+#!/usr/bin/env python3
+"""Writes the game's characters, effects, clips, animator, materials and the two level scenes into content/.
+
+Run from anywhere: python3 tools/gen_content.py. The generated JSON is committed, so a build needs no generator.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+# Physics layers.
+L_DEFAULT, L_UI, L_GROUND, L_PLAYER, L_ENEMY, L_BONES, L_BOMB, L_PROPS = 0, 5, 6, 8, 9, 10, 11, 12
+
+
+def fix_ranges(node):
+    """Particle lifetimes, speeds and sizes are [min, max] ranges: a single number becomes a spread of 20%."""
+    if isinstance(node, dict):
+        if node.get("type") == "ParticleEffect":
+            for key in ("lifetime", "speed", "startSize"):
+                if isinstance(node.get(key), (int, float)):
+                    v = node[key]
+                    node[key] = [round(v * 0.8, 3), round(v * 1.2, 3)]
+        for v in node.values():
+            fix_ranges(v)
+    elif isinstance(node, list):
+        for v in node:
+            fix_ranges(v)
+
+
+def write(rel, data):
+    fix_ranges(data)
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+# ---- materials ----------------------------------------------------------------------------------------------
+MATERIALS = {
+    "HexRed": {"color": "#ff2a1f", "emissive": [0.55, 0.05, 0.02, 1]},
+    "HexTop": {"color": "#f2c14e", "rimColor": [1, 1, 1, 0.15]},
+    "HexSide": {"color": "#b9772e"},
+    "Stone": {"color": "#8d99ae"},
+    "Skin": {"color": "#f1c27d"},
+    "Eye": {"color": "#1b1b1b"},
+    "Shadow": {"color": "#00000060", "shadowCaster": False},
+    "BarrelRed": {"color": "#c0392b"},
+    "AsteroidRock": {"color": "#6d4c41"},
+    "AimRing": {"color": "#ffffffc0", "emissive": [0.6, 0.6, 0.6, 1], "shadowCaster": False},
+    "BarBack": {"color": "#222222", "shadowCaster": False},
+    "BarFill": {"color": "#e53935", "emissive": [0.4, 0.05, 0.05, 1], "shadowCaster": False},
+    "Void": {"color": "#1d1f3a"},
+}
+# Five skins per character: body, accent.
+PALETTES = {
+    "Player": [("#2f80ed", "#f2f2f2"), ("#27ae60", "#f2c94c"), ("#9b51e0", "#56ccf2"), ("#f2994a", "#333333"),
+               ("#eb5757", "#ffffff")],
+    "Brute": [("#6b4226", "#c0392b"), ("#4e342e", "#ff7043"), ("#3e2723", "#8d6e63"), ("#5d4037", "#ffca28"),
+              ("#795548", "#212121")],
+    "Runner": [("#00bfa5", "#004d40"), ("#76ff03", "#33691e"), ("#18ffff", "#006064"), ("#c6ff00", "#827717"),
+               ("#64ffda", "#263238")],
+    "Bomber": [("#d50000", "#212121"), ("#c51162", "#ffd600"), ("#aa00ff", "#000000"), ("#ff6d00", "#3e2723"),
+               ("#dd2c00", "#fafafa")],
+    "Sniper": [("#455a64", "#ffeb3b"), ("#263238", "#00e5ff"), ("#37474f", "#ff4081"), ("#546e7a", "#b2ff59"),
+               ("#607d8b", "#ff9100")],
+}
+for who, skins in PALETTES.items():
+    for i, (body, accent) in enumerate(skins):
+        MATERIALS[f"{who}Body{i}"] = {"color": body, "rimColor": [1, 1, 1, 0.35]}
+        MATERIALS[f"{who}Accent{i}"] = {"color": accent}
+
+# ---- skeleton -----------------------------------------------------------------------------------------------
+# name, parent, local position (m), collider, joint, joint axis, mass (kg). The root's capsule centre is 0.9 m
+# above the feet; the pelvis sits 0.1 m above it.
+BONES = [
+    ("hip", None, [0, 0.1, 0], ("box", [0.34, 0.2, 0.22]), None, None, 3),
+    ("spine", "hip", [0, 0.1, 0], ("capsule", 0.12, 0.5, [0, 0.25, 0]), "hinge", [1, 0, 0], 3),
+    ("head", "spine", [0, 0.5, 0], ("sphere", 0.14, [0, 0.12, 0]), "cone", [0, 1, 0], 1.5),
+    ("arm_upper_l", "spine", [-0.2, 0.42, 0], ("capsule", 0.05, 0.3, [0, -0.15, 0]), "cone", [0, -1, 0], 1),
+    ("arm_lower_l", "arm_upper_l", [0, -0.3, 0], ("capsule", 0.05, 0.3, [0, -0.15, 0]), "hinge", [1, 0, 0], 1),
+    ("arm_upper_r", "spine", [0.2, 0.42, 0], ("capsule", 0.05, 0.3, [0, -0.15, 0]), "cone", [0, -1, 0], 1),
+    ("arm_lower_r", "arm_upper_r", [0, -0.3, 0], ("capsule", 0.05, 0.3, [0, -0.15, 0]), "hinge", [1, 0, 0], 1),
+    ("leg_upper_l", "hip", [-0.1, -0.1, 0], ("capsule", 0.07, 0.45, [0, -0.22, 0]), "cone", [0, -1, 0], 2),
+    ("leg_lower_l", "leg_upper_l", [0, -0.45, 0], ("capsule", 0.06, 0.45, [0, -0.22, 0]), "hinge", [1, 0, 0], 1.5),
+    ("leg_upper_r", "hip", [0.1, -0.1, 0], ("capsule", 0.07, 0.45, [0, -0.22, 0]), "cone", [0, -1, 0], 2),
+    ("leg_lower_r", "leg_upper_r", [0, -0.45, 0], ("capsule", 0.06, 0.45, [0, -0.22, 0]), "hinge", [1, 0, 0], 1.5),
+]
+BONE_PATH = {}
+for name, parent, *_ in BONES:
+    BONE_PATH[name] = (BONE_PATH[parent] + "/" if parent else "") + name
+
+
+def bone_node(name, parent, pos, collider, joint, axis, mass):
+    comps = [{"type": "RigidBody", "mass": mass, "isKinematic": True, "drag": 0.05, "angularDrag": 0.85}]
+    kind = collider[0]
+    if kind == "box":
+        comps.append({"type": "BoxCollider", "size": collider[1]})
+    elif kind == "capsule":
+        comps.append({"type": "CapsuleCollider", "radius": collider[1], "height": collider[2],
+                      "center": collider[3]})
+    else:
+        comps.append({"type": "SphereCollider", "radius": collider[1], "center": collider[2]})
+    if joint == "hinge":
+        comps.append({"type": "HingeJoint", "connectedBody": "/" + BONE_PATH[parent], "axis": axis,
+                      "lowerLimit": -10 if name.startswith("arm") or name == "spine" else -120,
+                      "upperLimit": 120 if name.startswith("arm") else (30 if name == "spine" else 5)})
+    elif joint == "cone":
+        comps.append({"type": "ConeTwistJoint", "connectedBody": "/" + BONE_PATH[parent], "axis": axis,
+                      "swingLimit1": 30 if name == "head" else 70, "swingLimit2": 30 if name == "head" else 45,
+                      "twistLimit": 20})
+    return {"name": name, "layer": L_BONES, "position": pos, "components": comps, "children": []}
+
+
+def skeleton(hand_extra):
+    nodes = {}
+    root = None
+    for b in BONES:
+        n = bone_node(*b)
+        nodes[b[0]] = n
+        if b[1] is None:
+            root = n
+        else:
+            nodes[b[1]]["children"].append(n)
+    # The bomb in the right hand, shown while a throw is possible.
+    nodes["arm_lower_r"]["children"].append(hand_extra)
+    return root
+
+
+# How a character type looks: limb thickness, head size, body scale and an accessory.
+STYLES = {
+    "Player": {"limb": 1.0, "head": 1.0, "torso": 1.0, "accessory": "cap"},
+    "Brute": {"limb": 1.6, "head": 0.9, "torso": 1.5, "accessory": "horns"},
+    "Runner": {"limb": 0.8, "head": 0.9, "torso": 0.8, "accessory": "crest"},
+    "Bomber": {"limb": 1.1, "head": 1.35, "torso": 1.2, "accessory": "fuse"},
+    "Sniper": {"limb": 0.9, "head": 1.0, "torso": 1.0, "accessory": "visor"},
+}
+
+
+def piece(name, bone, mesh, size, material, offset=(0, 0, 0), rot=(0, 0, 0)):
+    return {"name": name, "components": [
+        {"type": "MeshRenderer", "mesh": mesh, "size": size, "materials": [material]},
+        {"type": "BoneFollower", "bone": "/" + BONE_PATH[bone], "offset": list(offset), "rotationOffset": list(rot)}]}
+
+
+def skin(who, i):
+    st = STYLES[who]
+    body, accent = f"{who}Body{i}", f"{who}Accent{i}"
+    l, h, t = st["limb"], st["head"], st["torso"]
+    parts = [
+        piece("Pelvis", "hip", "Box", [0.36 * t, 0.22, 0.24 * t], accent),
+        piece("Torso", "spine", "Capsule", [0.36 * t, 0.6, 0.26 * t], body, (0, 0.27, 0)),
+        piece("Head", "head", "Sphere", [0.34 * h, 0.34 * h, 0.34 * h], "Skin", (0, 0.15 * h, 0)),
+        piece("EyeL", "head", "Sphere", [0.06, 0.08, 0.04], "Eye", (-0.06, 0.18 * h, 0.15 * h)),
+        piece("EyeR", "head", "Sphere", [0.06, 0.08, 0.04], "Eye", (0.06, 0.18 * h, 0.15 * h)),
+    ]
+    for side in "lr":
+        parts.append(piece(f"ArmUpper_{side}", f"arm_upper_{side}", "Capsule", [0.11 * l, 0.32, 0.11 * l], body,
+                           (0, -0.15, 0)))
+        parts.append(piece(f"ArmLower_{side}", f"arm_lower_{side}", "Capsule", [0.1 * l, 0.32, 0.1 * l], "Skin",
+                           (0, -0.15, 0)))
+        parts.append(piece(f"LegUpper_{side}", f"leg_upper_{side}", "Capsule", [0.15 * l, 0.47, 0.15 * l], accent,
+                           (0, -0.22, 0)))
+        parts.append(piece(f"LegLower_{side}", f"leg_lower_{side}", "Capsule", [0.13 * l, 0.47, 0.13 * l], body,
+                           (0, -0.22, 0)))
+    acc = st["accessory"]
+    if acc == "cap":
+        parts.append(piece("Cap", "head", "Cylinder", [0.36, 0.1, 0.36], accent, (0, 0.3, 0)))
+        parts.append(piece("CapPeak", "head", "Box", [0.24, 0.03, 0.16], accent, (0, 0.27, 0.18)))
+    elif acc == "horns":
+        parts.append(piece("HornL", "head", "Cone", [0.08, 0.2, 0.08], accent, (-0.12, 0.32, 0), (0, 0, 25)))
+        parts.append(piece("HornR", "head", "Cone", [0.08, 0.2, 0.08], accent, (0.12, 0.32, 0), (0, 0, -25)))
+    elif acc == "crest":
+        parts.append(piece("Crest", "head", "Box", [0.05, 0.16, 0.3], accent, (0, 0.32, 0)))
+    elif acc == "fuse":
+        parts.append(piece("Fuse", "head", "Cylinder", [0.05, 0.16, 0.05], accent, (0, 0.42 * h, 0)))
+        parts.append(piece("Spark", "head", "Sphere", [0.08, 0.08, 0.08], "HexRed", (0, 0.52 * h, 0)))
+    elif acc == "visor":
+        parts.append(piece("Visor", "head", "Box", [0.3, 0.07, 0.06], accent, (0, 0.18, 0.16)))
+        parts.append(piece("Antenna", "head", "Cylinder", [0.02, 0.3, 0.02], accent, (0.1, 0.4, 0)))
+    return {"name": f"Skin{i}", "active": i == 0, "children": parts}
+
+
+def character(who, is_player, tune):
+    hand_bomb = {"name": "myBomb", "position": [0, -0.32, 0.05], "children": [
+        {"name": "Mesh", "components": [{"type": "MeshRenderer", "mesh": "Sphere", "size": [0.28, 0.28, 0.28],
+                                         "materials": ["Bomb"]}]}]}
+    health_bar = {"name": "HealthBar", "active": False, "children": [
+        {"name": "Back", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.0, 0.14, 0.04],
+                                         "materials": ["BarBack"], "castShadows": False}]},
+        {"name": "Fill", "position": [0, 0, -0.03], "components": [
+            {"type": "MeshRenderer", "mesh": "Box", "size": [0.9, 0.09, 0.04], "materials": ["BarFill"],
+             "castShadows": False}]}]}
+    comps = [
+        {"type": "RigidBody", "mass": 60, "freezeRotationX": True, "freezeRotationY": True,
+         "freezeRotationZ": True},
+        {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8, "friction": 0.2},
+        {"type": "Animator", "controller": "Character"},
+        {"type": "Health", "maxHealth": tune["health"], "animator": "/", "enemyHealth": not is_player},
+        {"type": "RagdolMaintainer", "hip": "/hip"},
+        {"type": "FieldOfView", "viewRadius": tune["view"], "viewAngle": tune["angle"],
+         "targetMask": [L_ENEMY] if is_player else [L_PLAYER, L_ENEMY], "obstacleMask": []},
+    ]
+    if is_player:
+        comps += [
+            {"type": "PolylineRenderer", "width": 0.08, "color": [1, 1, 1, 0.85]},
+            {"type": "PlayerMovement", "movementSpeed": 5, "rotateSpeed": 720, "bombCooldownSpeed": 1,
+             "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb", "defaultThrowPos": "/defaultThrowPos", "h": BOMB_H, "gravity": BOMB_GRAVITY,
+             "trajectoryResolution": 24, "knockbackTime": 1.5, "PlayerIndex": 1, "PlayerPower": 34,
+             "EnemyPower": 20, "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
+        ]
+    else:
+        comps += [
+            {"type": "AIMovement", "enabled": False, "movementSpeed": tune["speed"], "rotateSpeed": 5,
+             "detectPoint": "/DetectPoint", "platdormDetectRadius": 0.25, "platformLayerMask": [L_GROUND],
+             "knockbackTime": 1.6, "PlayerIndex": tune["index"], "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb",
+             "bombCooldownSpeed": tune["cooldown"], "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
+            {"type": "OffScreenIndicator", "enabled": False, "arrowSprite": "IndicatorArrow",
+             "color": tune["arrow"], "worldOffset": [0, 1, 0]},
+        ]
+    children = [skin(who, i) for i in range(5)]
+    children.append(skeleton(hand_bomb))
+    children.append(health_bar)
+    if is_player:
+        # Seeing no enemy, the player throws 6 m ahead of itself.
+        children.append({"name": "defaultThrowPos", "position": [0, -0.9, 6]})
+    else:
+        children.append({"name": "DetectPoint", "position": [0, -0.9, 0.9]})
+    children.append({"name": "Shadow", "position": [0, -0.88, 0], "components": [
+        {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 0.01, 0.8], "materials": ["Shadow"],
+         "castShadows": False}]})
+    return {"name": who if is_player else "Enemy" + who, "tag": "Player" if is_player else "Enemy",
+            "layer": L_PLAYER if is_player else L_ENEMY, "components": comps, "children": children}
+
+
+# The bomb's arc values: the player's controller draws with the same, so the drawn arc is the flight.
+BOMB_H = 3.0
+BOMB_GRAVITY = -20.0
+
+ENEMIES = {
+    # Slow and tough, throws rarely.
+    "Brute": {"health": 140, "view": 9, "angle": 120, "speed": 2.2, "cooldown": 3.2, "index": 2, "arrow": "#ff7043"},
+    # Fast and frail.
+    "Runner": {"health": 60, "view": 10, "angle": 140, "speed": 4.2, "cooldown": 2.6, "index": 3, "arrow": "#1de9b6"},
+    # Average walker that bombs often.
+    "Bomber": {"health": 80, "view": 10, "angle": 120, "speed": 3.0, "cooldown": 1.8, "index": 4, "arrow": "#ff1744"},
+    # Sees far in a narrow cone.
+    "Sniper": {"health": 70, "view": 15, "angle": 60, "speed": 2.6, "cooldown": 2.4, "index": 5, "arrow": "#ffeb3b"},
+}
+
+
+def templates():
+    write("templates/Player.json", character("Player", True, {"health": 100, "view": 14, "angle": 360}))
+    for who, tune in ENEMIES.items():
+        write(f"templates/Enemy{who}.json", character(who, False, tune))
+    write("templates/Bomb.json", {"name": "Bomb", "tag": "Bomb", "layer": L_BOMB, "components": [
+        {"type": "RigidBody", "mass": 1, "useGravity": True, "continuousCollision": True},
+        {"type": "SphereCollider", "radius": 0.18},
+        {"type": "MeshRenderer", "mesh": "Sphere", "size": [0.36, 0.36, 0.36], "materials": ["Bomb"]},
+        {"type": "Bomb", "ball": "/", "h": BOMB_H, "gravity": BOMB_GRAVITY, "lifeTime": 2.5, "yForce": 2,
+         "PlayerexplosionRadius": 2.6, "EnemyexplosionRadius": 2.4, "explosionForce": 700}],
+        "children": [{"name": "Fuse", "position": [0, 0.2, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.05, 0.12, 0.05], "materials": ["Glow"]}]}]})
+    write("templates/PlayerBombVfx.json", {"name": "PlayerBombVfx", "components": [
+        {"type": "ParticleEffect", "duration": 1, "loop": False, "playOnEnable": True,
+         "bursts": [{"time": 0, "count": 40}], "maxParticles": 80, "lifetime": 0.7, "speed": 7,
+         "direction": [0, 1, 0], "spread": 180, "startSize": 0.5, "endSizeFactor": 0.1,
+         "startColor": "#ffd54f", "endColor": "#ff3d0000", "gravity": -4, "cameraShake": True,
+         "shakeAmplitude": 0.25, "shakeDuration": 0.3}],
+        "children": [{"name": "Smoke", "components": [
+            {"type": "ParticleEffect", "duration": 1.2, "playOnEnable": True, "bursts": [{"time": 0, "count": 16}],
+             "lifetime": 1.2, "speed": 2, "spread": 180, "startSize": 0.8, "endSizeFactor": 1.6,
+             "startColor": "#555555c0", "endColor": "#33333300", "gravity": 0.5}]}]})
+    write("templates/LargeExplosive.json", {"name": "LargeExplosive", "components": [
+        {"type": "ParticleEffect", "duration": 1.5, "playOnEnable": True, "bursts": [{"time": 0, "count": 70}],
+         "maxParticles": 120, "lifetime": 1.0, "speed": 10, "direction": [0, 1, 0], "spread": 180,
+         "startSize": 0.9, "endSizeFactor": 0.2, "startColor": "#ffab40", "endColor": "#d5000000", "gravity": -6,
+         "cameraShake": True, "shakeAmplitude": 0.4, "shakeDuration": 0.45}]})
+    # Props until the sky drops land: pushed by explosions ("Impact"), bombs burst on them.
+    write("templates/Asteroid.json", {"name": "Asteroid", "tag": "Impact", "layer": L_PROPS, "components": [
+        {"type": "RigidBody", "mass": 20, "continuousCollision": True},
+        {"type": "SphereCollider", "radius": 0.6},
+        {"type": "MeshRenderer", "mesh": "Sphere", "size": [1.2, 1.1, 1.2], "segments": 7,
+         "materials": ["AsteroidRock"]}]})
+    write("templates/Barrel.json", {"name": "Barrel", "tag": "Barel", "layer": L_PROPS, "components": [
+        {"type": "RigidBody", "mass": 15},
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.1},
+        {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 1.1, 0.8], "materials": ["BarrelRed", "Dirt"]}]})
+
+
+# ---- clips and the animator -----------------------------------------------------------------------------------
+def track(bone, rot=None, pos=None):
+    t = {"bone": bone}
+    if rot:
+        t["rotation"] = rot
+    if pos:
+        t["position"] = pos
+    return t
+
+
+def clips():
+    write("clips/CharacterIdle.json", {"length": 1.6, "loop": True, "tracks": [
+        track("hip", pos=[[0, 0, 0.1, 0], [0.8, 0, 0.08, 0], [1.6, 0, 0.1, 0]]),
+        track("spine", rot=[[0, 0, 0, 0], [0.8, 3, 0, 0], [1.6, 0, 0, 0]]),
+        track("arm_upper_l", rot=[[0, 0, 0, 8], [0.8, 0, 0, 12], [1.6, 0, 0, 8]]),
+        track("arm_upper_r", rot=[[0, 0, 0, -8], [0.8, 0, 0, -12], [1.6, 0, 0, -8]]),
+    ]})
+    s = 40
+    write("clips/CharacterRun.json", {"length": 0.6, "loop": True, "tracks": [
+        track("hip", pos=[[0, 0, 0.1, 0], [0.15, 0, 0.14, 0], [0.3, 0, 0.1, 0], [0.45, 0, 0.14, 0], [0.6, 0, 0.1, 0]]),
+        track("spine", rot=[[0, 12, 0, 0], [0.6, 12, 0, 0]]),
+        track("leg_upper_l", rot=[[0, -s, 0, 0], [0.3, s, 0, 0], [0.6, -s, 0, 0]]),
+        track("leg_upper_r", rot=[[0, s, 0, 0], [0.3, -s, 0, 0], [0.6, s, 0, 0]]),
+        track("leg_lower_l", rot=[[0, 10, 0, 0], [0.15, 60, 0, 0], [0.3, 10, 0, 0], [0.6, 10, 0, 0]]),
+        track("leg_lower_r", rot=[[0, 10, 0, 0], [0.3, 10, 0, 0], [0.45, 60, 0, 0], [0.6, 10, 0, 0]]),
+        track("arm_upper_l", rot=[[0, s, 0, 10], [0.3, -s, 0, 10], [0.6, s, 0, 10]]),
+        track("arm_upper_r", rot=[[0, -s, 0, -10], [0.3, s, 0, -10], [0.6, -s, 0, -10]]),
+        track("arm_lower_l", rot=[[0, -40, 0, 0], [0.6, -40, 0, 0]]),
+        track("arm_lower_r", rot=[[0, -40, 0, 0], [0.6, -40, 0, 0]]),
+    ]})
+    write("clips/CharacterThrow.json", {"length": 0.6, "loop": False, "tracks": [
+        track("spine", rot=[[0, 0, 0, 0], [0.2, -10, 20, 0], [0.35, 15, -15, 0], [0.6, 0, 0, 0]]),
+        track("arm_upper_r", rot=[[0, 0, 0, 0], [0.2, -160, 0, 0], [0.35, -60, 0, 0], [0.6, 0, 0, 0]]),
+        track("arm_lower_r", rot=[[0, 0, 0, 0], [0.2, -60, 0, 0], [0.35, 0, 0, 0], [0.6, 0, 0, 0]]),
+    ]})
+    write("clips/CharacterHit.json", {"length": 0.4, "loop": False, "tracks": [
+        track("spine", rot=[[0, 0, 0, 0], [0.1, -25, 0, 0], [0.4, 0, 0, 0]]),
+        track("head", rot=[[0, 0, 0, 0], [0.1, -20, 0, 0], [0.4, 0, 0, 0]]),
+    ]})
+    write("clips/CharacterWin.json", {"length": 0.8, "loop": True, "tracks": [
+        track("hip", pos=[[0, 0, 0.1, 0], [0.4, 0, 0.3, 0], [0.8, 0, 0.1, 0]]),
+        track("arm_upper_l", rot=[[0, 0, 0, 150], [0.4, 0, 0, 170], [0.8, 0, 0, 150]]),
+        track("arm_upper_r", rot=[[0, 0, 0, -150], [0.4, 0, 0, -170], [0.8, 0, 0, -150]]),
+        track("leg_lower_l", rot=[[0, 0, 0, 0], [0.4, 30, 0, 0], [0.8, 0, 0, 0]]),
+        track("leg_lower_r", rot=[[0, 0, 0, 0], [0.4, 30, 0, 0], [0.8, 0, 0, 0]]),
+    ]})
+    write("animators/Character.json", {
+        "parameters": [{"name": "Run", "type": "bool"}, {"name": "Throw", "type": "bool"},
+                       {"name": "TakeDamage", "type": "trigger"}],
+        "layers": [
+            {"name": "Base", "default": "idle", "states": [
+                {"name": "idle", "clip": "CharacterIdle"}, {"name": "run", "clip": "CharacterRun"},
+                {"name": "hit", "clip": "CharacterHit"}, {"name": "win", "clip": "CharacterWin"}],
+             "transitions": [
+                 {"from": "idle", "to": "run", "when": [{"parameter": "Run", "is": True}], "duration": 0.12},
+                 {"from": "run", "to": "idle", "when": [{"parameter": "Run", "is": False}], "duration": 0.15},
+                 {"from": "*", "to": "hit", "when": [{"parameter": "TakeDamage"}], "duration": 0.05,
+                  "canRestart": True},
+                 {"from": "hit", "to": "idle", "exitTime": 1, "duration": 0.2}]},
+            {"name": "UpperBody", "weight": 0, "mask": ["spine"], "default": "empty",
+             "states": [{"name": "empty"}, {"name": "throw", "clip": "CharacterThrow"}],
+             "transitions": [
+                 {"from": "empty", "to": "throw", "when": [{"parameter": "Throw", "is": True}], "duration": 0.08},
+                 {"from": "throw", "to": "empty", "when": [{"parameter": "Throw", "is": False}], "duration": 0.2}]}]})
+
+
+def materials():
+    for name, m in MATERIALS.items():
+        write(f"materials/{name}.json", m)
+
+
+if __name__ == "__main__":
+    materials()
+    templates()
+    clips()
+    write("physics.json", {"ignore": [[L_BONES, L_PLAYER], [L_BONES, L_ENEMY]]})
+    import gen_scenes  # noqa: E402  (the levels, in their own file)
+    gen_scenes.main(write)

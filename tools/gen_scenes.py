@@ -1,0 +1,266 @@
+"""The two level scenes: "Hexagon" (a hex floor that falls away over a void) and "Platforms" (separate islands
+with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, managers and services."""
+import math
+
+L_UI, L_GROUND, L_PLAYER, L_ENEMY = 5, 6, 8, 9
+ENEMY_TEMPLATES = ["EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper"]
+
+
+def rect(anchor_min, anchor_max, pivot, pos, size):
+    return {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
+            "anchoredPosition": pos, "sizeDelta": size}
+
+
+def label(name, text, size, pos, font, color="#ffffff", anchor=(0.5, 0.5), pivot=(0.5, 0.5), align="Center",
+          rich=False):
+    comps = [rect(list(anchor), list(anchor), list(pivot), pos, size),
+             {"type": "RichTextLabel" if rich else "TextLabel", "text": text, "fontSize": font, "alignment": align,
+              "color": color}]
+    if rich:
+        comps[1]["sprites"] = ["Coin"]
+    return {"name": name, "layer": L_UI, "components": comps}
+
+
+def image(name, sprite, size, pos, color="#ffffff", anchor=(0.5, 0.5), pivot=(0.5, 0.5), children=None, extra=None):
+    comps = [rect(list(anchor), list(anchor), list(pivot), pos, size), {"type": "Image", "color": color}]
+    if sprite:
+        comps[1]["sprite"] = sprite
+    comps += extra or []
+    node = {"name": name, "layer": L_UI, "components": comps}
+    if children:
+        node["children"] = children
+    return node
+
+
+def button(name, sprite, size, pos, color, target, op, children, anchor=(0.5, 0.5), pivot=(0.5, 0.5), active=True):
+    node = image(name, sprite, size, pos, color, anchor, pivot, children,
+                 [{"type": "Button", "targetGraphic": ":Image", "onClick": [{"target": target, "operation": op}]}])
+    node["components"][2]["targetGraphic"] = "/Canvas/" + PATHS[name] + ":Image"
+    if not active:
+        node["active"] = False
+    return node
+
+
+# Paths of the buttons under the canvas (the button's own graphic is its Image).
+PATHS = {"Play": "MainMenu/Play", "FreeCoins": "MainMenu/FreeCoins", "Nothanks": "EndPanel/Nothanks",
+         "AdWheel": "EndPanel/AdWheel"}
+
+
+def canvas():
+    ui = "/Canvas:UIManager"
+    main_menu = {"name": "MainMenu", "layer": L_UI, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
+                 "children": [
+        # Slides up: anchored to the top edge, its bottom edge 420 below it.
+        {"name": "Title", "layer": L_UI, "components": [rect([0.5, 1], [0.5, 1], [0.5, 0], [0, -480], [1000, 300])],
+         "children": [label("TitleText", "BLASTYARD", [1000, 180], [0, 40], 150, "#ffd23f"),
+                      label("Subtitle", "last one standing wins", [1000, 80], [0, -90], 56, "#ffffff")]},
+        # Slides right: anchored to the right edge, its left edge 400 inside.
+        image("CoinBalance", "Panel", [360, 120], [-400, -80], "#00000090", (1, 1), (0, 1), [
+            image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
+            label("CoinsText", "0", [230, 100], [-20, 0], 64, "#ffe066", (1, 0.5), (1, 0.5), "Right")]),
+        # Slides down: anchored to the bottom edge, its top edge 760 above it.
+        button("Play", "Panel", [680, 250], [0, 760], "#2ecc71", ui, "StartGame",
+               [label("PlayText", "PLAY", [600, 200], [0, 0], 130)], (0.5, 0), (0.5, 1)),
+        # Slides left: anchored to the left edge, its right edge 620 inside.
+        button("FreeCoins", "Panel", [540, 170], [810, -330], "#f39c12", ui, "ShowRewardedAds",
+               [image("VideoCoin", "Coin", [90, 90], [-190, 0]),
+                label("FreeCoinsText", "+100 free", [380, 120], [50, 0], 64)], (0, 0.5), (1, 0.5)),
+        label("Hint", "drag to walk, let go to throw", [1000, 80], [0, 260], 52, "#ffffffd0", (0.5, 0), (0.5, 0)),
+    ]}
+    counter = {"name": "DeathCounter", "layer": L_UI, "components": [
+        rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 320], [420, 140]), {"type": "Image", "sprite": "Panel",
+                                                                    "color": "#00000090"},
+        {"type": "RichTextLabel", "text": "0/0", "fontSize": 80, "alignment": "Center", "sprites": ["Star"]}]}
+    wheel = {"name": "AdWheel", "layer": L_UI, "components": [
+        rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], [760, 400]),
+        {"type": "Image", "sprite": "WheelDial"},
+        {"type": "Button", "targetGraphic": "/Canvas/EndPanel/AdWheel:Image",
+         "onClick": [{"target": "/Canvas/EndPanel/AdWheel:AdWheel", "operation": "StopRotation"}]},
+        {"type": "AdWheel", "arrowTransform": "/Canvas/EndPanel/AdWheel/Arrow", "angleRange": 80, "frequency": 1,
+         "speed": 2.2, "coinsText": "/Canvas/EndPanel/AdWheel/CoinsAward"}],
+        "children": [
+            label("x2L", "x2", [120, 70], [-300, -60], 58), label("x4L", "x4", [120, 70], [-190, 100], 58),
+            label("x8", "x8", [120, 70], [0, 150], 64, "#ffd23f"), label("x4R", "x4", [120, 70], [190, 100], 58),
+            label("x2R", "x2", [120, 70], [300, -60], 58),
+            {"name": "Arrow", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10], [60, 330]),
+                                                            {"type": "Image", "sprite": "WheelArrow"}]},
+            label("CoinsAward", "0", [400, 110], [0, -160], 90, "#ffe066"),
+            label("TapHint", "tap to multiply!", [700, 70], [0, -250], 54)]}
+    end_panel = {"name": "EndPanel", "layer": L_UI, "active": False, "scale": [0.3, 0.3, 1], "components": [
+        rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-80, -500]), {"type": "Image", "sprite": "Panel",
+                                                                 "color": "#1b1f3be8"}],
+        "children": [
+            label("Award", "MATCH OVER", [900, 150], [0, 520], 110, "#ffd23f"),
+            label("AwardText", "your reward", [900, 80], [0, 410], 60),
+            wheel,
+            button("Nothanks", None, [500, 120], [0, -520], "#00000000", "/Canvas:UIManager", "RestartLevel",
+                   [label("NothanksText", "No thanks", [500, 110], [0, 0], 64, "#ffffffc0")], active=False)]}
+    joystick = {"name": "Joystick", "layer": L_UI, "components": [
+        rect([0, 0], [1, 0.6], [0.5, 0.5], [0, 0], [0, 0]),
+        {"type": "Joystick", "background": "/Canvas/Joystick/Background",
+         "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
+        "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
+            image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
+    return {"name": "Canvas", "layer": L_UI, "components": [
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        {"type": "UIManager", "startTransitiontime": 0.8, "ease": "InOutSine",
+         "LeftPanels": ["/Canvas/MainMenu/FreeCoins"], "RightPanels": ["/Canvas/MainMenu/CoinBalance"],
+         "TopPanels": ["/Canvas/MainMenu/Title"], "BottomPanels": ["/Canvas/MainMenu/Play", "/Canvas/MainMenu/Hint"],
+         "DeathCounter": "/Canvas/DeathCounter", "scoreText": "/Canvas/DeathCounter",
+         "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText"], "EndPanel": "/Canvas/EndPanel",
+         "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
+         "Nothanks": "/Canvas/EndPanel/Nothanks"}],
+        "children": [main_menu, counter, joystick, end_panel]}
+
+
+def common(player_pos, spawn_points, waypoints):
+    objs = [
+        {"name": "Sun", "rotation": [50, -30, 0], "components": [
+            {"type": "DirectionalLight", "intensity": 1.1, "shadows": True, "shadowDistance": 45},
+            {"type": "RenderSettings", "skyTopColor": "#3a6fd8", "skyHorizonColor": "#a8d8ff",
+             "skyBottomColor": "#1d1f3a", "ambientColor": "#6c7a99"}]},
+        {"name": "MainCamera", "position": [0, 16, -14], "components": [
+            {"type": "CameraBrain", "blendTime": 0.8, "fieldOfView": 50}]},
+        {"name": "StartCam", "position": [0, 9, -11], "rotation": [30, 0, 0], "components": [
+            {"type": "VirtualCamera", "priority": 20, "fieldOfView": 45}]},
+        {"name": "FollowCam", "tag": "FollowCam", "position": [player_pos[0], 15, player_pos[2] - 11],
+         "rotation": [52, 0, 0], "components": [
+            {"type": "VirtualCamera", "priority": 10, "follow": "/Player/hip", "fieldOfView": 50}]},
+        {"name": "WonCam", "tag": "WonCam", "position": [player_pos[0], 3, player_pos[2] + 5.5],
+         "rotation": [12, 180, 0], "components": [
+            {"type": "VirtualCamera", "priority": 5, "follow": "/Player/hip", "lookAt": "/Player/hip",
+             "fieldOfView": 40}]},
+        {"template": "Player", "name": "Player", "position": [player_pos[0], 0.9 + player_pos[1], player_pos[2]]},
+        {"name": "Aimer", "tag": "Aimer", "position": [0, 0.1, 0], "components": [
+            {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "rateOverTime": 12, "lifetime": 0.5,
+             "speed": 0.8, "direction": [0, 1, 0], "spread": 10, "emitterRadius": 0.45, "startSize": 0.12,
+             "startColor": "#ffffffc0", "endColor": "#ffffff00"}],
+         "children": [{"name": "Ring", "active": False, "components": [
+             {"type": "MeshRenderer", "mesh": "Cylinder", "size": [1.0, 0.02, 1.0], "materials": ["AimRing"],
+              "castShadows": False}]}]},
+        {"name": "Confetti", "tag": "Confetti", "components": [
+            {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "duration": 3, "rateOverTime": 60,
+             "maxParticles": 300, "lifetime": 3, "speed": 2, "direction": [0, -1, 0], "spread": 60,
+             "emitterRadius": 4, "startSize": 0.18, "startColor": "#ff4fd8", "endColor": "#4fd8ff", "gravity": -2}]},
+        {"name": "Managers", "children": [
+            {"name": "GameManager", "components": [
+                {"type": "GameManager", "StartCam": "/StartCam", "uIManager": "/Canvas:UIManager",
+                 "player": "/Player:PlayerMovement", "levelScript": "/FallingFloor"}]},
+            {"name": "SoundManager", "components": [
+                {"type": "AudioSource", "volume": 0.9},
+                {"type": "SoundManager", "_audio": "/Managers/SoundManager:AudioSource",
+                 "enemyBombaudio": "/Managers/SoundManager/EnemyBombAudio:AudioSource",
+                 "BigExplosion": "BigExplosion", "BombExplosion": "BombExplosion", "enemydeath": "enemydeath",
+                 "PlayerDeath": "PlayerDeath", "PlayerHurt": "PlayerHurt", "EnemyHurt": "EnemyHurt",
+                 "ThrowSound": "ThrowSound", "LevelClear": "LevelClear", "LevelFailed": "LevelFailed",
+                 "ButtonSound": "ButtonSound"}],
+             "children": [{"name": "EnemyBombAudio", "components": [{"type": "AudioSource", "volume": 0.6}]}]},
+            {"name": "ObjectPooler", "components": [{"type": "ObjectPooler", "poolItems": [
+                {"prefabName": "Bomb", "prefab": "Bomb", "poolSize": 12},
+                {"prefabName": "PlayerBombVfx", "prefab": "PlayerBombVfx", "poolSize": 8},
+                {"prefabName": "LargeExplosive", "prefab": "LargeExplosive", "poolSize": 4},
+                {"prefabName": "Asteroid", "prefab": "Asteroid", "poolSize": 4},
+                {"prefabName": "Barrel", "prefab": "Barrel", "poolSize": 4}]}]},
+            {"name": "EnemySpawner", "components": [
+                {"type": "EnemySpawner", "enemies": ENEMY_TEMPLATES,
+                 "waypoints": [f"/SpawnPoints/SpawnPoint{i}" for i in range(len(spawn_points))]}]},
+            {"name": "RewardedAds", "components": [{"type": "RewardedAds"}]},
+        ]},
+        # Both survive scene loads, which only root objects can.
+        {"name": "AdsInit", "components": [{"type": "AdsInit", "_androidGameId": "blastyard-local",
+                                            "_iOSGameId": "blastyard-local", "_testMode": True}]},
+        {"name": "BGMusic", "components": [{"type": "AudioSource", "clip": "Music", "loop": True, "volume": 0.35,
+                                            "playOnAwake": True}, {"type": "BGMusic"}]},
+        {"name": "SpawnPoints", "children": [
+            {"name": f"SpawnPoint{i}", "position": [p[0], 0.9 + p[1], p[2]], "rotation": [0, p[3], 0]}
+            for i, p in enumerate(spawn_points)]},
+        {"name": "WayPoints", "children": [
+            {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], p[1], p[2]]}
+            for i, p in enumerate(waypoints)]},
+        {"name": "KillZone", "position": [0, -7, 0], "components": [
+            {"type": "BoxCollider", "size": [200, 2, 200], "isTrigger": True},
+            {"type": "TouchToDie", "playerFollowCam": "/FollowCam"}]},
+    ]
+    # The canvas first and the player last: the player's controller looks for the joystick, the aimer, the
+    # cameras and the confetti when it is enabled.
+    objs.insert(0, canvas())
+    player = next(o for o in objs if o.get("template") == "Player")
+    objs.remove(player)
+    objs.append(player)
+    return objs
+
+
+def hex_floor(rings, radius, height):
+    tiles = []
+    for q in range(-rings, rings + 1):
+        for r in range(max(-rings, -q - rings), min(rings, -q + rings) + 1):
+            x = math.sqrt(3) * radius * (q + r / 2)
+            z = 1.5 * radius * r
+            tiles.append((round(x, 3), round(z, 3)))
+    nodes = [{"name": "Tile", "tag": "Ground", "layer": L_GROUND, "position": [x, -height / 2, z], "components": [
+        {"type": "MeshRenderer", "mesh": "HexPrism", "size": [2 * radius * 0.96, height, 2 * radius * 0.96],
+         "materials": ["HexSide", "HexTop"]},
+        {"type": "ConvexCollider", "preset": "hexagon", "radius": radius, "height": height}]}
+        for x, z in tiles]
+    return nodes
+
+
+def hexagon_scene():
+    radius, rings = 1.25, 4  # 61 tiles
+    tiles = hex_floor(rings, radius, 0.6)
+    spawns = [(-5, 0, 5, 180), (5, 0, 5, 180), (-6, 0, -2, 90), (6, 0, -2, -90)]
+    waypoints = [(-6, 0, 6), (0, 0, 7), (6, 0, 6), (7, 0, 0), (5, 0, -5), (0, 0, -6), (-5, 0, -5), (-7, 0, 0),
+                 (0, 0, 0), (-3, 0, 2), (3, 0, 2)]
+    objs = common((0, 0, -4), spawns, waypoints)
+    objs.insert(0, {"name": "Floor", "children": tiles})
+    objs.insert(1, {"name": "FallingFloor", "active": False, "components": [
+        {"type": "Hexagon", "AllPlatforms": [f"/Floor/Tile[{i}]" for i in range(len(tiles))],
+         "waiting_Time": 1.2, "limitedPlatforms": 24, "RedMat": "HexRed", "flickerDuration": 2.4,
+         "flickerInterval": 0.12}]})
+    return {"objects": objs}
+
+
+def platforms_scene():
+    # Islands of different sizes and heights, with gaps a character can fall through.
+    islands = [
+        ("Centre", (0, 0, 0), (9, 1, 9), "Grass"),
+        ("North", (0, 0, 11), (7, 1, 5), "Grass"),
+        ("South", (0, 0, -10), (6, 1, 4), "Grass"),
+        ("East", (10, 0.4, 1), (5, 1, 7), "Grass"),
+        ("West", (-10, 0.4, 1), (5, 1, 7), "Grass"),
+        ("BridgeN", (0, 0, 6.5), (2, 1, 2), "Stone"),
+        ("BridgeE", (6.5, 0.2, 1), (2, 1, 2), "Stone"),
+        ("BridgeW", (-6.5, 0.2, 1), (2, 1, 2), "Stone"),
+    ]
+    floor = [{"name": n, "tag": "Ground", "layer": L_GROUND, "position": [p[0], p[1] - s[1] / 2, p[2]],
+              "components": [{"type": "MeshRenderer", "mesh": "Box", "size": list(s), "materials": ["Dirt", m]},
+                             {"type": "BoxCollider", "size": list(s)}]} for n, p, s, m in islands]
+    spawns = [(-2, 0, 11, 180), (2, 0, 11, 180), (10, 0.4, 2, -90), (-10, 0.4, 2, 90)]
+    waypoints = [(-2.5, 0, 12), (2.5, 0, 10), (0, 0, 3), (-3, 0, -2), (3, 0, -2), (10, 0.4, 3), (10, 0.4, -1),
+                 (-10, 0.4, 3), (-10, 0.4, -1), (0, 0, -10)]
+    objs = common((0, 0, -3), spawns, waypoints)
+    objs.insert(0, {"name": "Floor", "children": floor})
+    objs.insert(1, {"name": "FallingFloor", "active": False, "comment": "no hazard on this level"})
+    return {"objects": objs}
+
+
+def sprites(write):
+    write("sprites/WheelDial.json", {"size": [512, 280], "layers": [
+        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 0, "to": 35, "color": "#3498db"},
+        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 145, "to": 180,
+         "color": "#3498db"},
+        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 35, "to": 75, "color": "#9b59b6"},
+        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 105, "to": 145,
+         "color": "#9b59b6"},
+        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 75, "to": 105, "color": "#f1c40f"},
+        {"shape": "circle", "center": [256, 20], "radius": 30, "color": "#ffffff"}]})
+    write("sprites/WheelArrow.json", {"size": [48, 256], "layers": [
+        {"shape": "polygon", "points": [[24, 256], [4, 200], [18, 200], [18, 0], [30, 0], [30, 200], [44, 200]],
+         "color": "#ffffff"}]})
+
+
+def main(write):
+    sprites(write)
+    write("scenes/Hexagon.json", hexagon_scene())
+    write("scenes/Platforms.json", platforms_scene())
+    write("build.json", {"scenes": ["Hexagon", "Platforms"]})
