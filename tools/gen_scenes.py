@@ -62,10 +62,10 @@ def canvas():
         button("Play", "Panel", [680, 250], [0, 760], "#2ecc71", ui, "StartGame",
                [label("PlayText", "PLAY", [600, 200], [0, 0], 130)], (0.5, 0), (0.5, 1)),
         # Slides left: anchored to the left edge, its right edge 620 inside.
-        button("FreeCoins", "Panel", [540, 170], [810, -330], "#f39c12", ui, "ShowRewardedAds",
+        button("FreeCoins", "Panel", [540, 170], [810, -40], "#f39c12", ui, "ShowRewardedAds",
                [image("VideoCoin", "Coin", [90, 90], [-190, 0]),
                 label("FreeCoinsText", "+100 free", [380, 120], [50, 0], 64)], (0, 0.5), (1, 0.5)),
-        label("Hint", "drag to walk, let go to throw", [1000, 80], [0, 260], 52, "#ffffffd0", (0.5, 0), (0.5, 0)),
+        label("Hint", "drag to walk, let go to throw", [1000, 80], [0, 400], 52, "#ffffffd0", (0.5, 0), (0.5, 0)),
     ]}
     counter = {"name": "DeathCounter", "layer": L_UI, "components": [
         rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 320], [420, 140]), {"type": "Image", "sprite": "Panel",
@@ -121,7 +121,7 @@ def common(player_pos, spawn_points, waypoints):
              "skyBottomColor": "#1d1f3a", "ambientColor": "#6c7a99"}]},
         {"name": "MainCamera", "position": [0, 16, -14], "components": [
             {"type": "CameraBrain", "blendTime": 0.8, "fieldOfView": 50}]},
-        {"name": "StartCam", "position": [0, 9, -11], "rotation": [30, 0, 0], "components": [
+        {"name": "StartCam", "position": [0, 14, -15], "rotation": [38, 0, 0], "components": [
             {"type": "VirtualCamera", "priority": 20, "fieldOfView": 45}]},
         {"name": "FollowCam", "tag": "FollowCam", "position": [player_pos[0], 15, player_pos[2] - 11],
          "rotation": [52, 0, 0], "components": [
