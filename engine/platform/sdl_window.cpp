@@ -8,7 +8,16 @@
 #include "engine/render/gl_api.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
 #include <sanitizer/lsan_interface.h>
+
+#include <cstring>
+
+// Leaks of Mesa's own (one-time, per process) that leak checking cannot attribute otherwise; see PinDriverModules.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libEGL_mesa\nleak:libglapi\n";
+}
 #endif
 
 namespace engine {
@@ -29,6 +38,23 @@ class DriverAllocations {
   DriverAllocations(const DriverAllocations&) = delete;
   DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
+
+/// Under AddressSanitizer: keeps Mesa's driver modules loaded to the end of the process (RTLD_NODELETE), so the
+/// allocations its worker threads make are reported with the module's name and the suppressions above apply.
+void PinDriverModules() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name != nullptr && (std::strstr(name, "gallium") || std::strstr(name, "_dri") || std::strstr(name, "LLVM") ||
+                                std::strstr(name, "EGL_mesa") || std::strstr(name, "glapi"))) {
+          (void)dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 }  // namespace
 
@@ -71,6 +97,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
     return Error{error};
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  PinDriverModules();
   const int loaded = w->gles_ ? gladLoadGLES2(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress))
                               : gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress));
   if (loaded == 0) return Error{"cannot load the GL functions"};
