@@ -48,7 +48,8 @@ bool App::StartPlatform() {
   w.vsync = !options_.headless;
   engine::Result<std::unique_ptr<engine::SdlWindow>> opened = engine::SdlWindow::Open(w);
   if (!opened) {
-    engine::LogError(opened.ErrorMessage(), options_.headless ? "" : " (without a display, run with --headless)");
+    engine::LogError(opened.ErrorMessage(),
+                     options_.headless ? "" : " (without a display, run with --headless)");
     return false;
   }
   platform_ = std::make_unique<Platform>();
@@ -59,9 +60,9 @@ bool App::StartPlatform() {
     engine::LogError("the renderer cannot start on this GL context");
     return false;
   }
-  engine::RenderSystem::Of(world).SetRenderer(
-      std::move(renderer), options_.headless ? engine::RenderSystem::Mode::ScreenshotsOnly
-                                             : engine::RenderSystem::Mode::EveryFrame);
+  engine::RenderSystem::Of(world).SetRenderer(std::move(renderer),
+                                              options_.headless ? engine::RenderSystem::Mode::ScreenshotsOnly
+                                                                : engine::RenderSystem::Mode::EveryFrame);
   if (!options_.headless) {
     world.SetScreenSize(window.DrawableSize());
     platform_->input = std::make_unique<engine::SdlInput>();
@@ -72,8 +73,9 @@ bool App::StartPlatform() {
   }
   return true;
 #else
-  engine::LogError(options_.headless ? "this build has no renderer (BLASTYARD_HEADLESS_ONLY): no screenshots"
-                                     : "this build has no window (BLASTYARD_HEADLESS_ONLY): run with --headless");
+  engine::LogError(options_.headless
+                       ? "this build has no renderer (BLASTYARD_HEADLESS_ONLY): no screenshots"
+                       : "this build has no window (BLASTYARD_HEADLESS_ONLY): run with --headless");
   return false;
 #endif
 }
@@ -85,10 +87,12 @@ bool App::LoadFirstScene() {
     loaded = world.LoadSceneFile(options_.sceneFile);
   } else {
     const engine::Content& content = world.GetContent();
-    const engine::BuildEntry* entry = options_.scene.empty() ? content.SceneAt(0) : content.FindScene(options_.scene);
+    const engine::BuildEntry* entry =
+        options_.scene.empty() ? content.SceneAt(0) : content.FindScene(options_.scene);
     if (entry == nullptr) {
-      engine::LogError(options_.scene.empty() ? "the build list (content/build.json) is empty: give --scene-file PATH"
-                                              : "no scene \"" + options_.scene + "\" in content/build.json");
+      engine::LogError(options_.scene.empty()
+                           ? "the build list (content/build.json) is empty: give --scene-file PATH"
+                           : "no scene \"" + options_.scene + "\" in content/build.json");
       return false;
     }
     loaded = world.LoadSceneFile(entry->path, entry->index);
@@ -135,8 +139,8 @@ int App::Run() {
 #ifdef BLASTYARD_HAS_SDL
     if (platform_ != nullptr && platform_->input != nullptr) {
       engine::SdlWindow& window = *platform_->window;
-      const engine::SdlInput::Pump pump =
-          platform_->input->PollEvents(engine::InputSystem::Of(*world_), window.WindowSize(), window.DrawableSize());
+      const engine::SdlInput::Pump pump = platform_->input->PollEvents(
+          engine::InputSystem::Of(*world_), window.WindowSize(), window.DrawableSize());
       if (pump.quit) break;
       if (pump.resized) world_->SetScreenSize(window.DrawableSize());
       dt = pacer.Tick();

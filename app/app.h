@@ -1,7 +1,8 @@
 #pragma once
-// One run of the game: registers the engine's and the game's types, opens the window (or, headless, nothing but
-// an offscreen GL context when a screenshot is asked for), installs the renderer and the audio device, loads the
-// first scene and runs World::Frame until the window closes, --seconds have passed or the screenshot is written.
+// One run of the game: registers the engine's and the game's types, opens the window (or, headless, nothing
+// but an offscreen GL context when a screenshot is asked for), installs the renderer and the audio device,
+// loads the first scene and runs World::Frame until the window closes, --seconds have passed or the
+// screenshot is written.
 //
 // Later tools (a bot, scripted input, a trace, the exit report) hook in through the virtual steps below.
 
@@ -26,7 +27,8 @@ class App {
   [[nodiscard]] const AppOptions& Options() const { return options_; }
 
  protected:
-  /// After the platform is up and the first scene is loaded, before the first frame; false stops the run (code 1).
+  /// After the platform is up and the first scene is loaded, before the first frame; false stops the run
+  /// (code 1).
   virtual bool OnStarted() { return true; }
   /// Before each World::Frame.
   virtual void OnBeforeFrame() {}
@@ -40,7 +42,8 @@ class App {
   bool LoadFirstScene();
   [[nodiscard]] bool Finished() const;
 
-  /// The window, its GL context and real input; empty headless without a screenshot (and in headless-only builds).
+  /// The window, its GL context and real input; empty headless without a screenshot (and in headless-only
+  /// builds).
   struct Platform;
 
   AppOptions options_;

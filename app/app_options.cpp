@@ -36,7 +36,8 @@ std::string Usage() {
          "  --headless          no window and no audio device; fixed 1/60 s frames, as fast as possible;\n"
          "                      needs --seconds or --screenshot to know when to stop\n"
          "  --seconds S         run S seconds of game time, then quit\n"
-         "  --screenshot FILE   write the frame at game time T (--at T) as a PNG, then quit unless --seconds\n"
+         "  --screenshot FILE   write the frame at game time T (--at T) as a PNG, then quit unless "
+         "--seconds\n"
          "                      asks for longer; headless it renders offscreen, no display needed\n"
          "  --width W --height H  window size (default 540 x 960), or the headless picture's size\n";
 }
@@ -62,14 +63,15 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
     } else if (arg == "--seed") {
       std::uint64_t seed = 0;
       if (!value(v)) return Error{"--seed needs a value"};
-      if (!ParseNumber(v, seed)) return Error{"--seed needs a non-negative integer, not \"" + std::string(v) + "\""};
+      if (!ParseNumber(v, seed))
+        return Error{"--seed needs a non-negative integer, not \"" + std::string(v) + "\""};
       o.seed = seed;
     } else if (arg == "--seconds" || arg == "--at") {
       double t = 0;
       if (!value(v)) return Error{std::string(arg) + " needs a value"};
       if (!ParseNumber(v, t) || t < 0 || (arg == "--seconds" && t == 0)) {
-        return Error{std::string(arg) + " needs a number of seconds " + (arg == "--at" ? ">= 0" : "> 0") + ", not \"" +
-                     std::string(v) + "\""};
+        return Error{std::string(arg) + " needs a number of seconds " + (arg == "--at" ? ">= 0" : "> 0") +
+                     ", not \"" + std::string(v) + "\""};
       }
       if (arg == "--seconds") {
         o.seconds = t;
@@ -81,8 +83,8 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
       int n = 0;
       if (!value(v)) return Error{std::string(arg) + " needs a value"};
       if (!ParseNumber(v, n) || n < kMinSide || n > kMaxSide) {
-        return Error{std::string(arg) + " needs a whole number of pixels from " + std::to_string(kMinSide) + " to " +
-                     std::to_string(kMaxSide) + ", not \"" + std::string(v) + "\""};
+        return Error{std::string(arg) + " needs a whole number of pixels from " + std::to_string(kMinSide) +
+                     " to " + std::to_string(kMaxSide) + ", not \"" + std::string(v) + "\""};
       }
       (arg == "--width" ? o.width : o.height) = n;
     } else {
@@ -91,7 +93,8 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
   }
   if (o.help) return o;
   if (!o.scene.empty() && !o.sceneFile.empty()) return Error{"give --scene or --scene-file, not both"};
-  if (!o.screenshot.empty() && !haveAt) return Error{"--screenshot needs --at T (the game time of the frame)"};
+  if (!o.screenshot.empty() && !haveAt)
+    return Error{"--screenshot needs --at T (the game time of the frame)"};
   if (o.screenshot.empty() && haveAt) return Error{"--at needs --screenshot FILE"};
   if (o.headless && !o.seconds && o.screenshot.empty()) {
     return Error{"--headless needs --seconds S or --screenshot FILE --at T, or it would never stop"};

@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   engine::Result<app::AppOptions> options = app::ParseArguments(args);
   if (!options) {
-    std::fprintf(stderr, "blastyard: %s\n(blastyard --help lists the options)\n", options.ErrorMessage().c_str());
+    std::fprintf(stderr, "blastyard: %s\n(blastyard --help lists the options)\n",
+                 options.ErrorMessage().c_str());
     return app::kUsageExitCode;
   }
   if (options.Value().help) {

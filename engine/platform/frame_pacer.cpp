@@ -10,7 +10,8 @@ void FramePacer::Wait(int targetFps) {
     started_ = false;
     return;
   }
-  const auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
+  const auto slot =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
   if (!started_ || now > deadline_ + slot) {
     deadline_ = now + slot;  // first frame, or far behind: start over from now
     started_ = true;

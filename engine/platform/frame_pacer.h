@@ -1,7 +1,7 @@
 #pragma once
-// Paces the windowed loop to a target frame rate: after a frame's work, waits out the rest of its slot (sleeping
-// most of it, then yielding for the last millisecond). With vsync the swap usually waits already; the pacer then
-// only stops a faster display from running the game above its target.
+// Paces the windowed loop to a target frame rate: after a frame's work, waits out the rest of its slot
+// (sleeping most of it, then yielding for the last millisecond). With vsync the swap usually waits already;
+// the pacer then only stops a faster display from running the game above its target.
 
 #include <chrono>
 
@@ -11,8 +11,8 @@ class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  /// Waits until one frame at `targetFps` has passed since the last call; a target of 0 or less does not wait.
-  /// A frame that ran late does not make the next ones hurry (no catching up).
+  /// Waits until one frame at `targetFps` has passed since the last call; a target of 0 or less does not
+  /// wait. A frame that ran late does not make the next ones hurry (no catching up).
   void Wait(int targetFps);
   /// Seconds since the previous call of Tick (the frame time for World::Frame); the first call reads 0.
   [[nodiscard]] double Tick();

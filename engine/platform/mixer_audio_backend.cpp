@@ -11,7 +11,8 @@
 namespace engine {
 namespace {
 int MixVolume(float volume) {
-  return static_cast<int>(std::lround(std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  return static_cast<int>(
+      std::lround(std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 }  // namespace
 
@@ -116,7 +117,8 @@ bool MixerAudioBackend::IsPlaying(VoiceId voice) const {
 
 int MixerAudioBackend::PlayingCount() const {
   int n = 0;
-  for (int i = 0; i < kChannels; ++i) n += channels_[static_cast<std::size_t>(i)].voice != 0 && Mix_Playing(i) != 0;
+  for (int i = 0; i < kChannels; ++i)
+    n += channels_[static_cast<std::size_t>(i)].voice != 0 && Mix_Playing(i) != 0;
   return n;
 }
 
@@ -125,7 +127,8 @@ void MixerAudioBackend::Update() {
     Channel& c = channels_[static_cast<std::size_t>(i)];
     if (c.voice != 0 && Mix_Playing(i) == 0) c = {};
   }
-  // Drop conversions of clips nobody holds any more (no channel holds them either: channels keep theirs alive).
+  // Drop conversions of clips nobody holds any more (no channel holds them either: channels keep theirs
+  // alive).
   std::erase_if(converted_, [](const std::unique_ptr<Converted>& c) {
     if (!c->clip.expired()) return false;
     Mix_FreeChunk(c->chunk);

@@ -1,9 +1,9 @@
 #pragma once
-// The sound card through SDL_mixer: every voice plays on a mixer channel (32 of them, so several one-shots overlap),
-// with its own volume, looping until stopped when asked (the music, which the audio system keeps across scene
-// loads). Clips are converted once to the device's 16-bit stereo and kept while any source can still play them.
-// Open returns nothing when there is no device; the game then keeps the silent backend, and a device lost later
-// only goes quiet.
+// The sound card through SDL_mixer: every voice plays on a mixer channel (32 of them, so several one-shots
+// overlap), with its own volume, looping until stopped when asked (the music, which the audio system keeps
+// across scene loads). Clips are converted once to the device's 16-bit stereo and kept while any source can
+// still play them. Open returns nothing when there is no device; the game then keeps the silent backend, and
+// a device lost later only goes quiet.
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,8 @@ class MixerAudioBackend final : public AudioBackend {
   static constexpr int kSampleRate = 44100;  ///< Hz
   static constexpr float kHeadroom = 0.7f;   ///< scales every clip, so three explosions at once do not clip
 
-  /// Opens the default audio device (or the one SDL_AUDIODRIVER names); nullptr, with a warning, when none opens.
+  /// Opens the default audio device (or the one SDL_AUDIODRIVER names); nullptr, with a warning, when none
+  /// opens.
   [[nodiscard]] static std::unique_ptr<MixerAudioBackend> Open();
   ~MixerAudioBackend() override;
   MixerAudioBackend(const MixerAudioBackend&) = delete;

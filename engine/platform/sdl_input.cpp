@@ -12,7 +12,8 @@
 namespace engine {
 
 SdlInput::SdlInput() {
-  // Controller input arrives even while the window is not focused (and in offscreen runs, which have no focus).
+  // Controller input arrives even while the window is not focused (and in offscreen runs, which have no
+  // focus).
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     LogWarning("no game controller support: ", SDL_GetError());
@@ -26,20 +27,34 @@ SdlInput::~SdlInput() {
 
 std::optional<Key> SdlInput::MapScancode(int scancode) {
   switch (scancode) {
-    case SDL_SCANCODE_W: return Key::W;
-    case SDL_SCANCODE_A: return Key::A;
-    case SDL_SCANCODE_S: return Key::S;
-    case SDL_SCANCODE_D: return Key::D;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: return Key::Return;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    default: return std::nullopt;
+    case SDL_SCANCODE_W:
+      return Key::W;
+    case SDL_SCANCODE_A:
+      return Key::A;
+    case SDL_SCANCODE_S:
+      return Key::S;
+    case SDL_SCANCODE_D:
+      return Key::D;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Return;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -69,10 +84,12 @@ void SdlInput::CloseController(std::int32_t instanceId, InputSystem& input) {
   input.QueueGamepadStick(stick_);
 }
 
-void SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 windowSize, Vec2 drawableSize, Pump& pump) {
+void SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 windowSize, Vec2 drawableSize,
+                      Pump& pump) {
   const Vec2 pixelsPerPoint = drawableSize / glm::max(windowSize, Vec2(1));
   auto mousePixels = [&](int x, int y) {
-    return Vec2(static_cast<float>(x) * pixelsPerPoint.x, (windowSize.y - static_cast<float>(y)) * pixelsPerPoint.y);
+    return Vec2(static_cast<float>(x) * pixelsPerPoint.x,
+                (windowSize.y - static_cast<float>(y)) * pixelsPerPoint.y);
   };
   auto fingerPixels = [&](float x, float y) { return Vec2(x * drawableSize.x, (1.0f - y) * drawableSize.y); };
   // Finger ids are the platform's; the mouse's id is reserved.
@@ -113,7 +130,8 @@ void SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 windowSize, V
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat != 0) break;
-      if (const std::optional<Key> key = MapScancode(e.key.keysym.scancode)) input.QueueKey(*key, e.type == SDL_KEYDOWN);
+      if (const std::optional<Key> key = MapScancode(e.key.keysym.scancode))
+        input.QueueKey(*key, e.type == SDL_KEYDOWN);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       OpenController(e.cdevice.which);

@@ -1,9 +1,9 @@
 #pragma once
-// SDL's events into the engine's input layer: the mouse's left button, touch fingers (several at once), the keys
-// the engine names, and the first game controller's left stick, all queued on the world's InputSystem for the
-// next frame-loop step 1. Positions become window pixels with the origin at the bottom left (the drawable's
-// pixels, so high-DPI displays and the renderer agree). Mouse events SDL synthesises from touches are dropped:
-// the fingers already arrived as themselves.
+// SDL's events into the engine's input layer: the mouse's left button, touch fingers (several at once), the
+// keys the engine names, and the first game controller's left stick, all queued on the world's InputSystem
+// for the next frame-loop step 1. Positions become window pixels with the origin at the bottom left (the
+// drawable's pixels, so high-DPI displays and the renderer agree). Mouse events SDL synthesises from touches
+// are dropped: the fingers already arrived as themselves.
 
 #include <cstdint>
 #include <optional>
@@ -33,7 +33,8 @@ class SdlInput {
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
 
-  /// Takes every pending SDL event. `windowSize` in points and `drawableSize` in pixels map mouse coordinates.
+  /// Takes every pending SDL event. `windowSize` in points and `drawableSize` in pixels map mouse
+  /// coordinates.
   Pump PollEvents(InputSystem& input, Vec2 windowSize, Vec2 drawableSize);
   /// One event (PollEvents calls it; tests push events and call it too).
   void Handle(const SDL_Event& event, InputSystem& input, Vec2 windowSize, Vec2 drawableSize, Pump& pump);

@@ -14,7 +14,8 @@
 
 #include <cstring>
 
-// Leaks of Mesa's own (one-time, per process) that leak checking cannot attribute otherwise; see PinDriverModules.
+// Leaks of Mesa's own (one-time, per process) that leak checking cannot attribute otherwise; see
+// PinDriverModules.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libEGL_mesa\nleak:libglapi\n";
 }
@@ -23,9 +24,9 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace engine {
 namespace {
 
-// Mesa keeps one-time allocations of its driver (option strings, screen state) for the life of the process, in
-// modules it unloads again, so leak reports could not even name them. They are not ours: leak checking looks away
-// while SDL brings the driver up and takes it down, and only then.
+// Mesa keeps one-time allocations of its driver (option strings, screen state) for the life of the process,
+// in modules it unloads again, so leak reports could not even name them. They are not ours: leak checking
+// looks away while SDL brings the driver up and takes it down, and only then.
 class DriverAllocations {
  public:
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,15 +40,17 @@ class DriverAllocations {
   DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
 
-/// Under AddressSanitizer: keeps Mesa's driver modules loaded to the end of the process (RTLD_NODELETE), so the
-/// allocations its worker threads make are reported with the module's name and the suppressions above apply.
+/// Under AddressSanitizer: keeps Mesa's driver modules loaded to the end of the process (RTLD_NODELETE), so
+/// the allocations its worker threads make are reported with the module's name and the suppressions above
+/// apply.
 void PinDriverModules() {
 #if defined(__SANITIZE_ADDRESS__)
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) {
         const char* name = info->dlpi_name;
-        if (name != nullptr && (std::strstr(name, "gallium") || std::strstr(name, "_dri") || std::strstr(name, "LLVM") ||
-                                std::strstr(name, "EGL_mesa") || std::strstr(name, "glapi"))) {
+        if (name != nullptr &&
+            (std::strstr(name, "gallium") || std::strstr(name, "_dri") || std::strstr(name, "LLVM") ||
+             std::strstr(name, "EGL_mesa") || std::strstr(name, "glapi"))) {
           (void)dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         }
         return 0;
@@ -77,11 +80,12 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
                        (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   // Desktop GL 3.3 core first, then GLES 3.0 (the phone's API) where core is not offered.
   for (const bool gles : {false, true}) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, flags);
     if (w->window_ == nullptr) continue;
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (w->context_ != nullptr) {
@@ -92,7 +96,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
     w->window_ = nullptr;
   }
   if (w->window_ == nullptr) {
-    const std::string error = std::string("cannot create a window with a GL 3.3 or GLES 3.0 context: ") + SDL_GetError();
+    const std::string error =
+        std::string("cannot create a window with a GL 3.3 or GLES 3.0 context: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return Error{error};
   }

@@ -1,8 +1,9 @@
 #pragma once
-// The game's window and its GL context (SDL2): resizable, high-DPI aware, OpenGL 3.3 core (GLES 3.0 when core is
-// refused), vsync where the driver gives it, with the GL loader initialised. With `offscreen` SDL's offscreen video
-// driver is used instead of a display: real GL contexts through EGL (Mesa's llvmpipe on a machine without a GPU),
-// nothing shown, which is how headless screenshots and GL tests run without an X server.
+// The game's window and its GL context (SDL2): resizable, high-DPI aware, OpenGL 3.3 core (GLES 3.0 when core
+// is refused), vsync where the driver gives it, with the GL loader initialised. With `offscreen` SDL's
+// offscreen video driver is used instead of a display: real GL contexts through EGL (Mesa's llvmpipe on a
+// machine without a GPU), nothing shown, which is how headless screenshots and GL tests run without an X
+// server.
 
 #include <memory>
 #include <string>
@@ -15,8 +16,8 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowOptions {
-  int width = 540;    ///< window points (pixels unless the display scales)
-  int height = 960;   ///< window points
+  int width = 540;   ///< window points (pixels unless the display scales)
+  int height = 960;  ///< window points
   std::string title = "Blastyard";
   bool offscreen = false;  ///< SDL's offscreen driver: no display needed, nothing shown
   bool vsync = true;

@@ -1,6 +1,6 @@
 #pragma once
-// The offscreen target every frame is drawn into (an RGBA8 colour texture and a 24-bit depth buffer), then read
-// back for a screenshot or blitted to the window, so the picture in CI equals the one on a desktop.
+// The offscreen target every frame is drawn into (an RGBA8 colour texture and a 24-bit depth buffer), then
+// read back for a screenshot or blitted to the window, so the picture in CI equals the one on a desktop.
 
 #include "engine/render/gl_api.h"
 #include "engine/render/picture.h"
@@ -16,7 +16,8 @@ class FrameBuffer {
   FrameBuffer(const FrameBuffer&) = delete;
   FrameBuffer& operator=(const FrameBuffer&) = delete;
 
-  /// (Re)creates the buffers when the size changes; sizes are clamped to [1, kMaxSide]. False when GL refuses.
+  /// (Re)creates the buffers when the size changes; sizes are clamped to [1, kMaxSide]. False when GL
+  /// refuses.
   bool EnsureSize(int width, int height);
   void Bind() const;
   [[nodiscard]] int Width() const { return width_; }

@@ -12,7 +12,8 @@ namespace engine {
 
 GlyphAtlas::GlyphAtlas(const std::string& fontPath) {
   std::ifstream in(fontPath, std::ios::binary);
-  const std::vector<unsigned char> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> font((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
   if (font.empty() || stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0)) == 0) {
     LogError("font ", fontPath, " cannot be read: text will not show");
@@ -23,9 +24,11 @@ GlyphAtlas::GlyphAtlas(const std::string& fontPath) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * side);
     std::array<stbtt_packedchar, kCharCount> packed{};
     stbtt_pack_context pack;
-    // The last rows stay out of the packing: a solid strip that plain rectangles sample, so they batch with text.
+    // The last rows stay out of the packing: a solid strip that plain rectangles sample, so they batch with
+    // text.
     if (stbtt_PackBegin(&pack, pixels.data(), side, side - kSolidRows, side, 2, nullptr) == 0) continue;
-    const int ok = stbtt_PackFontRange(&pack, font.data(), 0, kBakeSize, kFirstChar, kCharCount, packed.data());
+    const int ok =
+        stbtt_PackFontRange(&pack, font.data(), 0, kBakeSize, kFirstChar, kCharCount, packed.data());
     stbtt_PackEnd(&pack);
     if (ok == 0) continue;
     std::fill(pixels.end() - static_cast<std::ptrdiff_t>(side) * kSolidRows, pixels.end(), 255);
@@ -52,7 +55,8 @@ GlyphAtlas::GlyphAtlas(const std::string& fontPath) {
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::Find(char32_t codePoint) const {
-  if (codePoint < static_cast<char32_t>(kFirstChar) || codePoint >= static_cast<char32_t>(kFirstChar + kCharCount)) {
+  if (codePoint < static_cast<char32_t>(kFirstChar) ||
+      codePoint >= static_cast<char32_t>(kFirstChar + kCharCount)) {
     codePoint = U'?';
   }
   return glyphs_[codePoint - kFirstChar];

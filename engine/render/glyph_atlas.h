@@ -20,9 +20,9 @@ class GlyphAtlas {
   static constexpr float kBakeSize = 64.0f;  ///< px: drawn smaller with mipmaps, sharp up to about this size
 
   struct Glyph {
-    Vec2 min{0};      ///< quad corners relative to the pen on the baseline, y up, in font sizes
+    Vec2 min{0};  ///< quad corners relative to the pen on the baseline, y up, in font sizes
     Vec2 max{0};
-    Vec2 uvMin{0};    ///< atlas corner of `min` (v from the atlas top)
+    Vec2 uvMin{0};  ///< atlas corner of `min` (v from the atlas top)
     Vec2 uvMax{0};
     float advance = 0;  ///< font sizes
   };

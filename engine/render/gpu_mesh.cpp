@@ -5,7 +5,8 @@
 
 namespace engine {
 namespace {
-constexpr GLuint kInstanceFirstAttribute = 2;  // 0 position, 1 normal; then 4 matrix columns and 3 material vec4s
+constexpr GLuint kInstanceFirstAttribute =
+    2;  // 0 position, 1 normal; then 4 matrix columns and 3 material vec4s
 constexpr GLuint kInstanceAttributes = 7;
 }  // namespace
 
@@ -24,8 +25,9 @@ GpuMesh::GpuMesh(const MeshData& data) : subMeshes_(data.SubMeshes()) {
                         reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
   glGenBuffers(1, &indices_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Indices().size() * sizeof(std::uint32_t)),
-               data.Indices().data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(data.Indices().size() * sizeof(std::uint32_t)), data.Indices().data(),
+               GL_STATIC_DRAW);
   for (GLuint i = 0; i < kInstanceAttributes; ++i) {
     glEnableVertexAttribArray(kInstanceFirstAttribute + i);
     glVertexAttribDivisor(kInstanceFirstAttribute + i, 1);
@@ -58,15 +60,17 @@ int GpuMesh::TriangleCount(int subMesh) const {
 void GpuMesh::Draw(int subMesh, int instances) const {
   if (subMeshes_.empty() || instances <= 0) return;
   if (subMesh < 0) {
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(subMeshes_.back().firstIndex + subMeshes_.back().indexCount),
+    glDrawElementsInstanced(GL_TRIANGLES,
+                            static_cast<GLsizei>(subMeshes_.back().firstIndex + subMeshes_.back().indexCount),
                             GL_UNSIGNED_INT, nullptr, instances);
     return;
   }
   const auto i = static_cast<std::size_t>(std::clamp(subMesh, 0, static_cast<int>(subMeshes_.size()) - 1));
   const SubMesh& s = subMeshes_[i];
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)),
-                          instances);
+  glDrawElementsInstanced(
+      GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)),
+      instances);
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// A primitive on the GPU: its vertex and index buffers in a vertex array that also reads per-instance data (model
-// matrix and material) from the renderer's shared instance buffer, at an offset chosen per draw.
+// A primitive on the GPU: its vertex and index buffers in a vertex array that also reads per-instance data
+// (model matrix and material) from the renderer's shared instance buffer, at an offset chosen per draw.
 
 #include <vector>
 
@@ -11,10 +11,10 @@ namespace engine {
 
 /// One instance as the mesh shaders read it: 28 floats.
 struct MeshInstance {
-  float model[16] = {};   ///< column-major object-to-world, size included
-  float color[4] = {};    ///< rgba
-  float emissive[4] = {}; ///< rgb, then the rim power
-  float rim[4] = {};      ///< rgb, then the rim strength
+  float model[16] = {};    ///< column-major object-to-world, size included
+  float color[4] = {};     ///< rgba
+  float emissive[4] = {};  ///< rgb, then the rim power
+  float rim[4] = {};       ///< rgb, then the rim strength
 };
 
 class GpuMesh {
@@ -26,8 +26,8 @@ class GpuMesh {
 
   /// Binds the vertex array and points its instance attributes at `instanceBuffer` from `byteOffset` on.
   void Bind(GLuint instanceBuffer, std::size_t byteOffset) const;
-  /// Draws submesh `subMesh` (the last one for an index past the end, the whole mesh for -1) `instances` times;
-  /// Bind first.
+  /// Draws submesh `subMesh` (the last one for an index past the end, the whole mesh for -1) `instances`
+  /// times; Bind first.
   void Draw(int subMesh, int instances) const;
   [[nodiscard]] int SubMeshCount() const { return static_cast<int>(subMeshes_.size()); }
   [[nodiscard]] int TriangleCount(int subMesh) const;

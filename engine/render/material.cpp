@@ -49,7 +49,8 @@ Result<Material> Material::Parse(std::string_view json, std::string name, const 
 
 Result<std::shared_ptr<const Material>> Material::Load(Content& content, std::string_view name) {
   // Plain names only: no path may leave the materials folder.
-  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos) {
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos ||
+      name.find("..") != std::string_view::npos) {
     return Error{"material name \"" + std::string(name) + "\" is not a plain name"};
   }
   const std::string file = "materials/" + std::string(name) + ".json";

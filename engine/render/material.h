@@ -4,9 +4,9 @@
 //
 //   {"color": "#d83a2e", "emissive": [0, 0, 0], "rimColor": [1, 1, 1, 0.6], "rimPower": 3}
 //
-// Lit by the directional light and the ambient light; emissive adds light of its own; the rim light brightens the
-// silhouette (rimColor's alpha is its strength; 0, the default, turns it off). A colour alpha below 1 draws the
-// surface blended, after every opaque one.
+// Lit by the directional light and the ambient light; emissive adds light of its own; the rim light brightens
+// the silhouette (rimColor's alpha is its strength; 0, the default, turns it off). A colour alpha below 1
+// draws the surface blended, after every opaque one.
 
 #include <memory>
 #include <string>
@@ -22,7 +22,7 @@ namespace engine {
 class Content;
 
 struct Material {
-  std::string name;                 ///< the asset name, for messages
+  std::string name;                  ///< the asset name, for messages
   Color color{0.8f, 0.8f, 0.8f, 1};  ///< base colour; alpha < 1 draws blended
   Color emissive{0, 0, 0, 1};        ///< added unlit, rgb only
   Color rimColor{1, 1, 1, 0};        ///< rgb of the rim light; alpha is its strength, 0..1
@@ -41,9 +41,11 @@ struct Material {
 
   /// A material from its JSON text; `source` names it in messages. Colours are clamped to [0, 1] and the rim
   /// power to its range, so nothing in a file can make the shader produce NaN.
-  [[nodiscard]] static Result<Material> Parse(std::string_view json, std::string name, const std::string& source);
+  [[nodiscard]] static Result<Material> Parse(std::string_view json, std::string name,
+                                              const std::string& source);
   /// A material from parsed JSON.
-  [[nodiscard]] static Result<Material> FromJson(const Json& root, std::string name, const std::string& source);
+  [[nodiscard]] static Result<Material> FromJson(const Json& root, std::string name,
+                                                 const std::string& source);
   /// The asset loader: content/materials/<name>.json.
   [[nodiscard]] static Result<std::shared_ptr<const Material>> Load(Content& content, std::string_view name);
 };

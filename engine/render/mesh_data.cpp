@@ -25,15 +25,28 @@ MeshData MeshData::Build(MeshKey key) {
   key = Normalize(key);
   MeshData m;
   switch (key.kind) {
-    case MeshKind::Box: m.BuildBox(); break;
-    case MeshKind::Sphere: m.BuildRound(key.segments, std::max(4, key.segments * 2 / 3), 0); break;
-    case MeshKind::Capsule:
-      m.BuildRound(key.segments, std::max(4, key.segments * 2 / 3), (key.capsuleHeight / 100.0f - 1.0f) * 0.5f);
+    case MeshKind::Box:
+      m.BuildBox();
       break;
-    case MeshKind::Cylinder: m.BuildPrism(key.segments, 0); break;
-    case MeshKind::Cone: m.BuildCone(key.segments); break;
-    case MeshKind::Plane: m.BuildPlane(); break;
-    case MeshKind::HexPrism: m.BuildPrism(6, 30 * kDeg2Rad); break;
+    case MeshKind::Sphere:
+      m.BuildRound(key.segments, std::max(4, key.segments * 2 / 3), 0);
+      break;
+    case MeshKind::Capsule:
+      m.BuildRound(key.segments, std::max(4, key.segments * 2 / 3),
+                   (key.capsuleHeight / 100.0f - 1.0f) * 0.5f);
+      break;
+    case MeshKind::Cylinder:
+      m.BuildPrism(key.segments, 0);
+      break;
+    case MeshKind::Cone:
+      m.BuildCone(key.segments);
+      break;
+    case MeshKind::Plane:
+      m.BuildPlane();
+      break;
+    case MeshKind::HexPrism:
+      m.BuildPrism(6, 30 * kDeg2Rad);
+      break;
   }
   return m;
 }
@@ -59,7 +72,8 @@ void MeshData::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
 }
 
 void MeshData::EndSubMesh() {
-  const std::uint32_t first = subMeshes_.empty() ? 0 : subMeshes_.back().firstIndex + subMeshes_.back().indexCount;
+  const std::uint32_t first =
+      subMeshes_.empty() ? 0 : subMeshes_.back().firstIndex + subMeshes_.back().indexCount;
   subMeshes_.push_back({first, static_cast<std::uint32_t>(indices_.size()) - first});
 }
 

@@ -4,13 +4,13 @@
 // origin; a mesh renderer's size scales it (the capsule alone is built per height, so its caps stay round).
 //
 // Unit shapes: box 1 x 1 x 1; sphere of diameter 1; capsule of diameter 1 and total height `capsuleHeight`
-// (in diameters, at least 1); cylinder, hexagonal prism and cone of diameter 1 and height 1 (the cone's base at
-// y = -0.5, its tip at +0.5; the prism's corners at 30 + k * 60 degrees from +x, so flat sides face +x and -x);
-// plane 1 x 1 in x and z at y = 0, facing +y (one-sided, not closed).
+// (in diameters, at least 1); cylinder, hexagonal prism and cone of diameter 1 and height 1 (the cone's base
+// at y = -0.5, its tip at +0.5; the prism's corners at 30 + k * 60 degrees from +x, so flat sides face +x and
+// -x); plane 1 x 1 in x and z at y = 0, facing +y (one-sided, not closed).
 //
 // Submeshes let a renderer give parts their own material: prisms, cylinders and boxes have their sides in
-// submesh 0 and their top and bottom in submesh 1 (a tile's top can differ from its edges); a cone has its side in
-// 0 and its base in 1; spheres, capsules and planes have one submesh.
+// submesh 0 and their top and bottom in submesh 1 (a tile's top can differ from its edges); a cone has its
+// side in 0 and its base in 1; spheres, capsules and planes have one submesh.
 
 #include <array>
 #include <cstdint>
@@ -26,10 +26,13 @@ enum class MeshKind : std::uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane
 
 template <>
 struct EnumNames<MeshKind> {
-  static constexpr std::array<std::pair<MeshKind, const char*>, 7> kNames{
-      {{MeshKind::Box, "Box"}, {MeshKind::Sphere, "Sphere"}, {MeshKind::Capsule, "Capsule"},
-       {MeshKind::Cylinder, "Cylinder"}, {MeshKind::Cone, "Cone"}, {MeshKind::Plane, "Plane"},
-       {MeshKind::HexPrism, "HexPrism"}}};
+  static constexpr std::array<std::pair<MeshKind, const char*>, 7> kNames{{{MeshKind::Box, "Box"},
+                                                                           {MeshKind::Sphere, "Sphere"},
+                                                                           {MeshKind::Capsule, "Capsule"},
+                                                                           {MeshKind::Cylinder, "Cylinder"},
+                                                                           {MeshKind::Cone, "Cone"},
+                                                                           {MeshKind::Plane, "Plane"},
+                                                                           {MeshKind::HexPrism, "HexPrism"}}};
 };
 
 struct MeshVertex {

@@ -32,7 +32,8 @@ Mat4 MeshRenderer::ModelMatrix() const {
 
 const Material* MeshRenderer::MaterialFor(int index) const {
   if (materials.empty()) return nullptr;
-  const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), materials.size() - 1);
+  const std::size_t i =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), materials.size() - 1);
   return materials[i].Get();
 }
 

@@ -5,8 +5,8 @@
 //
 // `size` scales the unit shape (see MeshData): a box's width, height and depth; a plane's x and z; a sphere's
 // three diameters; a cylinder's, cone's, prism's or capsule's diameters in x and z and height in y. Submesh i
-// uses materials[i], or the last material when there are fewer; with no material (or one content could not find)
-// the renderer's default grey shows, so a missing file is visible but harmless.
+// uses materials[i], or the last material when there are fewer; with no material (or one content could not
+// find) the renderer's default grey shows, so a missing file is visible but harmless.
 
 #include <string>
 #include <vector>
@@ -27,8 +27,8 @@ class MeshRenderer final : public Component {
   static constexpr float kMaxSize = 10000.0f;  ///< m; larger sizes (and NaN) are clamped when drawn
 
   MeshKind mesh = MeshKind::Box;
-  Vec3 size{1, 1, 1};   ///< m, see above
-  int segments = 0;     ///< facets around round shapes; 0 is the kind's default
+  Vec3 size{1, 1, 1};  ///< m, see above
+  int segments = 0;    ///< facets around round shapes; 0 is the kind's default
   std::vector<AssetRef<Material>> materials;
   bool castShadows = true;
 

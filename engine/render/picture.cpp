@@ -9,7 +9,8 @@
 namespace engine {
 
 Picture::Picture(int width, int height)
-    : width_(std::clamp(width, 0, kMaxSide)), height_(std::clamp(height, 0, kMaxSide)),
+    : width_(std::clamp(width, 0, kMaxSide)),
+      height_(std::clamp(height, 0, kMaxSide)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
 
 Color32 Picture::At(int x, int y) const {
@@ -41,7 +42,8 @@ Status Picture::SavePng(const std::string& path) const {
 Result<Picture> Picture::LoadPng(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (data == nullptr) return Error{path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable")};
+  if (data == nullptr)
+    return Error{path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable")};
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
     stbi_image_free(data);
     return Error{path + ": picture size out of range"};

@@ -41,7 +41,8 @@ void RenderSystem::OnRender() {
     const Picture picture = renderer_->ReadPicture();
     screenshotResult_ = picture.SavePng(screenshot_->path);
     if (*screenshotResult_) {
-      LogMessage("screenshot of frame ", world.FrameCount(), " at ", world.Time(), " s written to ", screenshot_->path);
+      LogMessage("screenshot of frame ", world.FrameCount(), " at ", world.Time(), " s written to ",
+                 screenshot_->path);
     } else {
       LogError(screenshotResult_->ErrorMessage());
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the render area's components (MeshRenderer, DirectionalLight, RenderSettings) and the material asset
-// kind (content/materials/<name>.json).
+// Registers the render area's components (MeshRenderer, DirectionalLight, RenderSettings) and the material
+// asset kind (content/materials/<name>.json).
 
 namespace engine {
 

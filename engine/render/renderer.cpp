@@ -27,7 +27,8 @@
 namespace engine {
 namespace {
 
-// ---- shaders (GLSL 3.30 core and GLSL ES 3.00 alike; the version line is added by ShaderProgram) ----------------
+// ---- shaders (GLSL 3.30 core and GLSL ES 3.00 alike; the version line is added by ShaderProgram)
+// ----------------
 
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -210,12 +211,15 @@ void main() {
 }
 )";
 
-// ---- helpers ---------------------------------------------------------------------------------------------------
+// ---- helpers
+// ---------------------------------------------------------------------------------------------------
 
 constexpr Vec3 kDefaultLightTravel{-0.35f, -0.85f, 0.4f};  // down, from the front right
 constexpr float kShadowDepthRange = 200.0f;                // m the shadow map covers along the light
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); }
+std::uint8_t ToByte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
+}
 Color32 ToColor32(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -316,7 +320,8 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &lineBuffer_);
 }
 
-// ---- gathering -------------------------------------------------------------------------------------------------
+// ---- gathering
+// -------------------------------------------------------------------------------------------------
 
 int Renderer::MeshIndex(const MeshKey& key) {
   for (std::size_t i = 0; i < meshes_.size(); ++i) {
@@ -345,8 +350,10 @@ void Renderer::AddMesh(const MeshRenderer& r) {
     item.depth = glm::dot(position - cameraPosition_, cameraForward_);
     std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
     SetColor4(item.instance.color, color, color.a);
-    SetColor4(item.instance.emissive, m != nullptr ? m->emissive : Color{0, 0, 0, 1}, m != nullptr ? m->rimPower : 3.0f);
-    SetColor4(item.instance.rim, m != nullptr ? m->rimColor : Color{0, 0, 0, 0}, m != nullptr ? m->rimColor.a : 0.0f);
+    SetColor4(item.instance.emissive, m != nullptr ? m->emissive : Color{0, 0, 0, 1},
+              m != nullptr ? m->rimPower : 3.0f);
+    SetColor4(item.instance.rim, m != nullptr ? m->rimColor : Color{0, 0, 0, 0},
+              m != nullptr ? m->rimColor.a : 0.0f);
     items_.push_back(item);
   }
 }
@@ -415,7 +422,8 @@ void Renderer::BuildBatches() {
   stats_.meshInstances = static_cast<int>(instances_.size());
 }
 
-// ---- the frame -------------------------------------------------------------------------------------------------
+// ---- the frame
+// -------------------------------------------------------------------------------------------------
 
 Mat4 Renderer::LightViewProjection(const CameraView& view, Vec3 towardLight, float distance) const {
   // Centre the map where the camera looks at the ground (y = 0), or half the distance ahead when it does not.
@@ -519,14 +527,15 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  // The light's view is right-handed, so our clockwise front faces run counter-clockwise in it: culling "back"
-  // faces here keeps the far sides, which moves self-shadowing acne off lit surfaces.
+  // The light's view is right-handed, so our clockwise front faces run counter-clockwise in it: culling
+  // "back" faces here keeps the far sides, which moves self-shadowing acne off lit surfaces.
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glUseProgram(shadowShader_.Id());
-  glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
   for (const Batch& b : batches_) {
     if (!b.castsShadow) continue;
     const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
@@ -540,7 +549,8 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
 void Renderer::DrawSky(const CameraView& view) {
   const RenderSettings defaults;
   const RenderSettings& s = settings_ != nullptr ? *settings_ : defaults;
-  // The full-screen triangle's corners at viewport (0,0), (2,0), (0,2): their view directions interpolate linearly.
+  // The full-screen triangle's corners at viewport (0,0), (2,0), (0,2): their view directions interpolate
+  // linearly.
   Vec3 corners[3];
   const Vec2 at[3] = {{0, 0}, {2, 0}, {0, 2}};
   for (int i = 0; i < 3; ++i) corners[i] = view.ViewportToWorld({at[i].x, at[i].y, 1.0f}) - view.position;
@@ -562,7 +572,8 @@ void Renderer::DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProje
                           bool transparent) {
   (void)view;
   glUniformMatrix4fv(meshShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniformMatrix4fv(meshShader_.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  glUniformMatrix4fv(meshShader_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection));
   for (const Batch& b : batches_) {
     if (b.transparent != transparent) continue;
     const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
@@ -603,9 +614,11 @@ void Renderer::DrawParticlesAndLines(const Mat4& viewProjection, const CameraVie
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     if (lines_.size() > lineCapacity_) {
       lineCapacity_ = lines_.size() * 2;
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_ * sizeof(LineVertex)), nullptr, GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_ * sizeof(LineVertex)), nullptr,
+                   GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(lines_.size() * sizeof(LineVertex)), lines_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(lines_.size() * sizeof(LineVertex)),
+                    lines_.data());
     glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lines_.size()));
     ++stats_.drawCalls;
@@ -624,15 +637,16 @@ void Renderer::DrawParticlesAndLines(const Mat4& viewProjection, const CameraVie
   stats_.particles = static_cast<int>(particles_.size());
   if (!particles_.empty()) {
     glUseProgram(particleShader_.Id());
-    glUniformMatrix4fv(particleShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(particleShader_.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     glUniform3fv(particleShader_.Uniform("uCameraRight"), 1, glm::value_ptr(right));
     glUniform3fv(particleShader_.Uniform("uCameraUp"), 1, glm::value_ptr(up));
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
     if (particles_.size() > particleCapacity_) {
       particleCapacity_ = particles_.size() * 2;
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * sizeof(ParticleInstance)), nullptr,
-                   GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_ * sizeof(ParticleInstance)),
+                   nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(particles_.size() * sizeof(ParticleInstance)),
                     particles_.data());

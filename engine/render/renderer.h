@@ -1,9 +1,10 @@
 #pragma once
-// The frame as the live camera sees it, drawn with OpenGL into an offscreen framebuffer: the sky gradient, every
-// mesh renderer instanced by mesh (materials travel with the instances), lit by one directional light with a
-// shadow map and the ambient light; particles as camera-facing quads and polylines as camera-facing strips; then
-// the UI (images, text, rich text, indicators) in window pixels. Needs a current GL 3.3 core or GLES 3.0 context
-// with the loader initialised (the platform's window does both); every GL object lives as long as the renderer.
+// The frame as the live camera sees it, drawn with OpenGL into an offscreen framebuffer: the sky gradient,
+// every mesh renderer instanced by mesh (materials travel with the instances), lit by one directional light
+// with a shadow map and the ambient light; particles as camera-facing quads and polylines as camera-facing
+// strips; then the UI (images, text, rich text, indicators) in window pixels. Needs a current GL 3.3 core or
+// GLES 3.0 context with the loader initialised (the platform's window does both); every GL object lives as
+// long as the renderer.
 //
 // Per frame the renderer walks the scene once and reuses its buffers, so a steady scene allocates nothing.
 
@@ -51,8 +52,8 @@ class Renderer {
     int uiDraws = 0;
   };
 
-  /// `gles`: the context is OpenGL ES 3.0 (shaders get its version line). Logs and stays !Ok() when a shader or
-  /// the shadow map cannot be made.
+  /// `gles`: the context is OpenGL ES 3.0 (shaders get its version line). Logs and stays !Ok() when a shader
+  /// or the shadow map cannot be made.
   explicit Renderer(bool gles);
   ~Renderer();
   Renderer(const Renderer&) = delete;

@@ -49,8 +49,8 @@ GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
     if (!t.sprite.owner_before(sprite) && !sprite.owner_before(t.sprite)) return t.texture.Id();
   }
   std::erase_if(spriteTextures_, [](const SpriteTexture& t) { return t.sprite.expired(); });
-  spriteTextures_.push_back(
-      {sprite, Texture(sprite->Width(), sprite->Height(), Texture::Format::Rgba8, sprite->Pixels().data(), true)});
+  spriteTextures_.push_back({sprite, Texture(sprite->Width(), sprite->Height(), Texture::Format::Rgba8,
+                                             sprite->Pixels().data(), true)});
   return spriteTextures_.back().texture.Id();
 }
 
@@ -108,10 +108,13 @@ void Renderer::AddImage(const Image& image, const RectTransform& rect) {
         quad(full);
         return;
       }
-      // Nine-slice: the border keeps its size in canvas units (one sprite pixel each), shrunk when it would not fit.
+      // Nine-slice: the border keeps its size in canvas units (one sprite pixel each), shrunk when it would
+      // not fit.
       const Vec2 size = full.Size();
-      const float sx = border.x + border.z > size.x && border.x + border.z > 0 ? size.x / (border.x + border.z) : 1.0f;
-      const float sy = border.y + border.w > size.y && border.y + border.w > 0 ? size.y / (border.y + border.w) : 1.0f;
+      const float sx =
+          border.x + border.z > size.x && border.x + border.z > 0 ? size.x / (border.x + border.z) : 1.0f;
+      const float sy =
+          border.y + border.w > size.y && border.y + border.w > 0 ? size.y / (border.y + border.w) : 1.0f;
       const float w = static_cast<float>(sprite->Width()), h = static_cast<float>(sprite->Height());
       const float xs[4] = {full.min.x, full.min.x + border.x * sx, full.max.x - border.z * sx, full.max.x};
       const float ys[4] = {full.min.y, full.min.y + border.y * sy, full.max.y - border.w * sy, full.max.y};
@@ -120,7 +123,9 @@ void Renderer::AddImage(const Image& image, const RectTransform& rect) {
       for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
           if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-          auto v = [&](int a, int b) -> UiBatch::Vertex { return {map({xs[a], ys[b]}), {us[a], vs[b]}, tint}; };
+          auto v = [&](int a, int b) -> UiBatch::Vertex {
+            return {map({xs[a], ys[b]}), {us[a], vs[b]}, tint};
+          };
           ui_.AddQuad({v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i + 1, j)});
         }
       }
@@ -142,12 +147,14 @@ void Renderer::AddImage(const Image& image, const RectTransform& rect) {
       // The fan's points: the sweep's ends and every corner inside it, so each edge between them is straight.
       float steps[6] = {0, std::abs(extent)};
       int count = 2;
-      for (const Vec2 corner : {full.min, full.max, Vec2(full.min.x, full.max.y), Vec2(full.max.x, full.min.y)}) {
+      for (const Vec2 corner :
+           {full.min, full.max, Vec2(full.min.x, full.max.y), Vec2(full.max.x, full.min.y)}) {
         const float a = std::atan2(corner.y - centre.y, corner.x - centre.x) * kRad2Deg;
         const float d = std::fmod((extent > 0 ? a - start : start - a) + 720.0f, 360.0f);
         if (d > 0 && d < std::abs(extent)) steps[count++] = d;
       }
-      for (int i = 1; i < count; ++i) {  // a handful of values: insertion sort (std::sort trips -Warray-bounds here)
+      for (int i = 1; i < count;
+           ++i) {  // a handful of values: insertion sort (std::sort trips -Warray-bounds here)
         for (int j = i; j > 0 && steps[j] < steps[j - 1]; --j) std::swap(steps[j], steps[j - 1]);
       }
       auto edgePoint = [&](float d) {
@@ -157,7 +164,8 @@ void Renderer::AddImage(const Image& image, const RectTransform& rect) {
         const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e30f;
         return centre + dir * std::min(tx, ty);
       };
-      for (int i = 0; i + 1 < count; ++i) ui_.AddTriangle(vertex(centre), vertex(edgePoint(steps[i])), vertex(edgePoint(steps[i + 1])));
+      for (int i = 0; i + 1 < count; ++i)
+        ui_.AddTriangle(vertex(centre), vertex(edgePoint(steps[i])), vertex(edgePoint(steps[i + 1])));
       return;
     }
   }
@@ -190,13 +198,17 @@ void Renderer::AddText(const TextLabel& label, const RectTransform& rect) {
     float x = label.alignment == TextAlignment::Left    ? r.min.x
               : label.alignment == TextAlignment::Right ? r.max.x - width
                                                         : r.Center().x - width * 0.5f;
-    const float baseline = top - line * lineHeight - (lineHeight - glyphHeight) * 0.5f - font_->Ascent() * size;
+    const float baseline =
+        top - line * lineHeight - (lineHeight - glyphHeight) * 0.5f - font_->Ascent() * size;
     for (std::size_t pos = 0; pos < s.size();) {
       const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
       if (g.max.x > g.min.x) {
-        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size), b(x + g.max.x * size, baseline + g.max.y * size);
-        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint}, UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
-                     UiBatch::Vertex{map(b), g.uvMax, tint}, UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
+        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size),
+            b(x + g.max.x * size, baseline + g.max.y * size);
+        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
+                     UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
+                     UiBatch::Vertex{map(b), g.uvMax, tint},
+                     UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
       }
       x += g.advance * size;
     }
@@ -230,7 +242,8 @@ void Renderer::AddRichText(const RichTextLabel& label, const RectTransform& rect
       const float w = std::max(run.width, 0.0f);
       // The run names its sprite by index: draw the set's entry, held by its shared pointer.
       const std::size_t index = static_cast<std::size_t>(run.spriteIndex);
-      const GLuint texture = run.spriteIndex >= 0 && index < label.sprites.size() ? TextureFor(label.sprites[index].asset) : 0;
+      const GLuint texture =
+          run.spriteIndex >= 0 && index < label.sprites.size() ? TextureFor(label.sprites[index].asset) : 0;
       if (texture != 0 && w > 0) {
         ui_.SetTexture(texture, false);
         const Vec2 a(x, bottom), b(x + w, bottom + size);
@@ -245,9 +258,12 @@ void Renderer::AddRichText(const RichTextLabel& label, const RectTransform& rect
     for (std::size_t pos = 0; pos < s.size();) {
       const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
       if (g.max.x > g.min.x) {
-        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size), b(x + g.max.x * size, baseline + g.max.y * size);
-        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint}, UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
-                     UiBatch::Vertex{map(b), g.uvMax, tint}, UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
+        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size),
+            b(x + g.max.x * size, baseline + g.max.y * size);
+        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
+                     UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
+                     UiBatch::Vertex{map(b), g.uvMax, tint},
+                     UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
       }
       x += g.advance * size;
     }
@@ -257,7 +273,9 @@ void Renderer::AddRichText(const RichTextLabel& label, const RectTransform& rect
 void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasScale) {
   const OffScreenIndicator::Placement p = indicator.Current();
   if (!p.visible || !std::isfinite(p.angle)) return;
-  const float size = std::clamp(std::isfinite(indicator.arrowSize) ? indicator.arrowSize : 0.0f, 0.0f, 2000.0f) * canvasScale;
+  const float size =
+      std::clamp(std::isfinite(indicator.arrowSize) ? indicator.arrowSize : 0.0f, 0.0f, 2000.0f) *
+      canvasScale;
   if (size <= 0) return;
   const Color32 tint = Tint(indicator.color);
   const float a = p.angle * kDeg2Rad;
@@ -266,8 +284,9 @@ void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasSca
   const GLuint texture = TextureFor(indicator.arrowSprite.asset);
   if (texture != 0) {
     ui_.SetTexture(texture, false);
-    ui_.AddQuad({UiBatch::Vertex{at(-0.5f, -0.5f), {0, 1}, tint}, UiBatch::Vertex{at(-0.5f, 0.5f), {0, 0}, tint},
-                 UiBatch::Vertex{at(0.5f, 0.5f), {1, 0}, tint}, UiBatch::Vertex{at(0.5f, -0.5f), {1, 1}, tint}});
+    ui_.AddQuad(
+        {UiBatch::Vertex{at(-0.5f, -0.5f), {0, 1}, tint}, UiBatch::Vertex{at(-0.5f, 0.5f), {0, 0}, tint},
+         UiBatch::Vertex{at(0.5f, 0.5f), {1, 0}, tint}, UiBatch::Vertex{at(0.5f, -0.5f), {1, 1}, tint}});
     return;
   }
   // No sprite: a plain triangle pointing along the arrow's +x.

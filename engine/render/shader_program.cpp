@@ -8,10 +8,11 @@ namespace engine {
 namespace {
 
 GLuint Compile(std::string_view name, GLenum stage, bool gles, std::string_view body) {
-  const std::string source = std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                                "precision highp sampler2DShadow;\n"
-                                              : "#version 330 core\n") +
-                             std::string(body);
+  const std::string source =
+      std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                         "precision highp sampler2DShadow;\n"
+                       : "#version 330 core\n") +
+      std::string(body);
   const GLuint shader = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
@@ -21,7 +22,8 @@ GLuint Compile(std::string_view name, GLenum stage, bool gles, std::string_view 
   if (ok == 0) {
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    LogError("shader ", name, (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)"), " does not compile: ", log);
+    LogError("shader ", name, (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)"),
+             " does not compile: ", log);
     glDeleteShader(shader);
     return 0;
   }

@@ -27,7 +27,10 @@ Texture::~Texture() {
 }
 
 Texture::Texture(Texture&& other) noexcept
-    : id_(std::exchange(other.id_, 0)), width_(other.width_), height_(other.height_), format_(other.format_) {}
+    : id_(std::exchange(other.id_, 0)),
+      width_(other.width_),
+      height_(other.height_),
+      format_(other.format_) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
   if (this != &other) {

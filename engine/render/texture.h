@@ -12,8 +12,8 @@ class Texture {
   enum class Format { Rgba8, Red8 };
 
   Texture() = default;
-  /// Uploads `pixels` (width x height texels, rows in order; nullptr leaves them undefined); linear filtering,
-  /// clamped at the edges, with mipmaps when asked.
+  /// Uploads `pixels` (width x height texels, rows in order; nullptr leaves them undefined); linear
+  /// filtering, clamped at the edges, with mipmaps when asked.
   Texture(int width, int height, Format format, const std::uint8_t* pixels, bool mipmaps = false);
   ~Texture();
   Texture(const Texture&) = delete;

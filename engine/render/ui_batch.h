@@ -1,7 +1,7 @@
 #pragma once
 // The UI's triangles for one frame, in window pixels, grouped into runs that share a texture so consecutive
-// elements with the same texture (glyphs of a label, plain rectangles) are one draw call. Buffers are kept and
-// reused from frame to frame.
+// elements with the same texture (glyphs of a label, plain rectangles) are one draw call. Buffers are kept
+// and reused from frame to frame.
 
 #include <array>
 #include <cstdint>
@@ -34,7 +34,8 @@ class UiBatch {
   void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
   /// Corners in order around the quad.
   void AddQuad(const std::array<Vertex, 4>& corners);
-  /// Draws every run with `program` (the UI shader) over a window of `screenSize` pixels; returns the draws made.
+  /// Draws every run with `program` (the UI shader) over a window of `screenSize` pixels; returns the draws
+  /// made.
   int Draw(const ShaderProgram& program, Vec2 screenSize);
   [[nodiscard]] bool Empty() const { return vertices_.empty(); }
 

@@ -38,7 +38,8 @@ TEST(Arguments, HelpListsTheOptionsAndASceneThatCannotLoadIsAFailure) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("--screenshot FILE"), std::string::npos) << help.output;
 
-  const scenarios::RunResult missing = scenarios::RunBlastyard("--headless --seconds 1 --scene-file /nonexistent.json");
+  const scenarios::RunResult missing =
+      scenarios::RunBlastyard("--headless --seconds 1 --scene-file /nonexistent.json");
   EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("nonexistent.json"), std::string::npos) << missing.output;
 }

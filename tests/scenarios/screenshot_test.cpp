@@ -12,8 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A red box filling the middle of the view, a green square in the bottom-left corner of the UI and a blue label
-// bar along the top; the box's material is emissive only, so its colour is exact whatever the light does.
+// A red box filling the middle of the view, a green square in the bottom-left corner of the UI and a blue
+// label bar along the top; the box's material is emissive only, so its colour is exact whatever the light
+// does.
 constexpr const char* kScene = R"({"objects": [
   {"name": "Main Camera", "position": [0, 0, -4], "components": [{"type": "CameraBrain", "blendTime": 0}]},
   {"name": "Cam", "position": [0, 0, -4], "components": [{"type": "VirtualCamera", "fieldOfView": 45}]},
@@ -41,10 +42,10 @@ TEST(Screenshot, HeadlessPictureShowsTheSceneAtKnownPixels) {
   const fs::path png = dir / "shot.png";
 
   // 360 x 640: the canvas scale is 1/3, so the corner square is 100 px and the bar 33 px tall.
-  const scenarios::RunResult r = scenarios::RunBlastyard(
-      "--headless --scene-file " + (dir / "shot.json").string() + " --screenshot " + png.string() +
-          " --at 0.5 --width 360 --height 640",
-      "BLASTYARD_CONTENT=" + dir.string() + " SDL_VIDEODRIVER=offscreen");
+  const scenarios::RunResult r =
+      scenarios::RunBlastyard("--headless --scene-file " + (dir / "shot.json").string() + " --screenshot " +
+                                  png.string() + " --at 0.5 --width 360 --height 640",
+                              "BLASTYARD_CONTENT=" + dir.string() + " SDL_VIDEODRIVER=offscreen");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   engine::Result<engine::Picture> shot = engine::Picture::LoadPng(png.string());
   ASSERT_TRUE(shot) << shot.ErrorMessage();
@@ -57,15 +58,14 @@ TEST(Screenshot, HeadlessPictureShowsTheSceneAtKnownPixels) {
     int x, y;  ///< rows from the top
     int r, g, b;
   } pixels[] = {
-      {"the box's centre", 180, 320, 255, 0, 0},
-      {"inside the box, off centre", 140, 360, 255, 0, 0},
-      {"the corner image", 5, 635, 0, 255, 0},
-      {"the corner image's inner corner", 95, 545, 0, 255, 0},
+      {"the box's centre", 180, 320, 255, 0, 0}, {"inside the box, off centre", 140, 360, 255, 0, 0},
+      {"the corner image", 5, 635, 0, 255, 0},   {"the corner image's inner corner", 95, 545, 0, 255, 0},
       {"the top bar", 180, 10, 0, 0, 255},
   };
   for (const auto& px : pixels) {
     const engine::Color32 c = p.At(px.x, px.y);
-    EXPECT_TRUE(Near(c, px.r, px.g, px.b)) << px.what << ": (" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+    EXPECT_TRUE(Near(c, px.r, px.g, px.b))
+        << px.what << ": (" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
   }
   // Outside all three: neither red, green nor blue saturated, and opaque (the sky).
   const engine::Color32 sky = p.At(180, 100);

@@ -13,8 +13,8 @@ namespace {
 
 TEST(Material, ParsesFieldsAndKeepsValuesTheShaderCanUse) {
   Result<Material> m = Material::Parse(
-      R"({"color": "#ff000080", "emissive": [2, -1, 0.5, 1], "rimColor": [1, 1, 1, 0.5], "rimPower": 1000})", "Glow",
-      "materials/Glow.json");
+      R"({"color": "#ff000080", "emissive": [2, -1, 0.5, 1], "rimColor": [1, 1, 1, 0.5], "rimPower": 1000})",
+      "Glow", "materials/Glow.json");
   ASSERT_TRUE(m) << m.ErrorMessage();
   EXPECT_EQ(m.Value().name, "Glow");
   EXPECT_FLOAT_EQ(m.Value().color.r, 1.0f);

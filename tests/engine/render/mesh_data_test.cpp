@@ -43,7 +43,8 @@ TEST(MeshData, PrimitivesAreClosedFlatShadedFacingOutAndUnitSized) {
     ASSERT_GT(m.TriangleCount(), 0);
     ASSERT_EQ(idx.size() % 3, 0u);
 
-    // Each directed edge once; closed meshes also hold its reverse once (every edge joins two facing triangles).
+    // Each directed edge once; closed meshes also hold its reverse once (every edge joins two facing
+    // triangles).
     std::map<std::pair<Point, Point>, int> edges;
     Vec3 lo(1e9f), hi(-1e9f);
     for (std::size_t t = 0; t < idx.size(); t += 3) {
@@ -92,7 +93,9 @@ TEST(MeshData, KeysAreBroughtIntoRange) {
     const char* what;
     MeshKey in, out;
   } cases[] = {
-      {"default segments filled in", {MeshKind::Cylinder, 0}, {MeshKind::Cylinder, MeshData::kDefaultPrismSegments}},
+      {"default segments filled in",
+       {MeshKind::Cylinder, 0},
+       {MeshKind::Cylinder, MeshData::kDefaultPrismSegments}},
       {"too few", {MeshKind::Sphere, 1}, {MeshKind::Sphere, 3}},
       {"too many", {MeshKind::Cone, 100000}, {MeshKind::Cone, MeshData::kMaxSegments}},
       {"fixed shapes ignore segments", {MeshKind::HexPrism, 40}, {MeshKind::HexPrism, 0}},

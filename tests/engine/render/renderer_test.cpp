@@ -133,9 +133,11 @@ TEST_F(RendererTest, AHundredTilesOfOneMeshAreOneInstancedDraw) {
   AddMaterial(run.GetWorld(), "TestTileB", R"({"color": "#a0a0a0"})");
   std::string objects = kCamera;
   for (int i = 0; i < 100; ++i) {
-    objects += R"(, {"name": "Tile", "position": [)" + std::to_string(i % 10 - 5) + ", -2, " + std::to_string(i / 10) +
-               R"(], "components": [{"type": "MeshRenderer", "mesh": "HexPrism", "size": [1, 0.3, 1], "materials": [")" +
-               (i % 2 == 0 ? "TestTileA" : "TestTileB") + R"("]}]})";
+    objects +=
+        R"(, {"name": "Tile", "position": [)" + std::to_string(i % 10 - 5) + ", -2, " +
+        std::to_string(i / 10) +
+        R"(], "components": [{"type": "MeshRenderer", "mesh": "HexPrism", "size": [1, 0.3, 1], "materials": [")" +
+        (i % 2 == 0 ? "TestTileA" : "TestTileB") + R"("]}]})";
   }
   (void)Shoot(run, objects);
   const Renderer::Stats& s = renderer_->LastStats();
