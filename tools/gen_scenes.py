@@ -175,7 +175,8 @@ def common(player_pos, spawn_points, waypoints):
             {"name": f"SpawnPoint{i}", "position": [p[0], 0.9 + p[1], p[2]], "rotation": [0, p[3], 0]}
             for i, p in enumerate(spawn_points)]},
         {"name": "WayPoints", "children": [
-            {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], p[1], p[2]]}
+            # At the height of a standing character's root: a waypoint counts as reached only within 0.1 m.
+            {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], 0.9 + p[1], p[2]]}
             for i, p in enumerate(waypoints)]},
         {"name": "KillZone", "position": [0, -7, 0], "components": [
             {"type": "BoxCollider", "size": [200, 2, 200], "isTrigger": True},
