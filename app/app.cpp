@@ -123,6 +123,7 @@ int App::Run() {
 #endif
   if (options_.seed) engine::Random::Global().Seed(*options_.seed);
   world_ = std::make_unique<engine::World>();
+  if (!OnWorldCreated()) return 1;
   if (!StartPlatform() || !LoadFirstScene()) return 1;
 #ifdef BLASTYARD_HAS_SDL
   if (!options_.screenshot.empty()) {

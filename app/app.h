@@ -27,6 +27,9 @@ class App {
   [[nodiscard]] const AppOptions& Options() const { return options_; }
 
  protected:
+  /// Once the world exists, before the platform starts and the first scene loads (observers that must see
+  /// that load attach here); false stops the run (code 1).
+  virtual bool OnWorldCreated() { return true; }
   /// After the platform is up and the first scene is loaded, before the first frame; false stops the run
   /// (code 1).
   virtual bool OnStarted() { return true; }

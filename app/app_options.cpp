@@ -27,15 +27,22 @@ bool ParseNumber(std::string_view text, T& out) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: blastyard [--scene NAME | --scene-file PATH] [--seed N] [--headless] [--seconds S]\n"
+  return "usage: blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]\n"
+         "                 [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]\n"
          "                 [--screenshot FILE --at T] [--width W --height H] [--help]\n"
          "\n"
          "  --scene NAME        load a scene of content/build.json by name (default: the first)\n"
-         "  --scene-file PATH   load a scene file instead\n"
+         "  --scene-file PATH   load a scene file instead (templates and assets still come from content/)\n"
+         "  --prefs PATH        the preferences database (coins, settings); :memory: keeps nothing\n"
          "  --seed N            fix the random source (default: seeded from entropy)\n"
          "  --headless          no window and no audio device; fixed 1/60 s frames, as fast as possible;\n"
-         "                      needs --seconds or --screenshot to know when to stop\n"
+         "                      without --seconds it stops when the level is loaded again after a match,\n"
+         "                      when the end panel's \"No thanks\" shows, or after 300 s of game time\n"
          "  --seconds S         run S seconds of game time, then quit\n"
+         "  --bot               the built-in player taps play, walks, throws and spins the reward wheel\n"
+         "  --script FILE       timed input, one \"<seconds> <verb> <args>\" a line: tap PATH, stick X Y,\n"
+         "                      ad complete|skip|fail-load|fail-show, quit\n"
+         "  --trace FILE        write every log message and game event as one JSON object a line\n"
          "  --screenshot FILE   write the frame at game time T (--at T) as a PNG, then quit unless "
          "--seconds\n"
          "                      asks for longer; headless it renders offscreen, no display needed\n"
@@ -57,9 +64,18 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
       o.help = true;
     } else if (arg == "--headless") {
       o.headless = true;
-    } else if (arg == "--scene" || arg == "--scene-file" || arg == "--screenshot") {
+    } else if (arg == "--bot") {
+      o.bot = true;
+    } else if (arg == "--scene" || arg == "--scene-file" || arg == "--screenshot" || arg == "--prefs" ||
+               arg == "--script" || arg == "--trace") {
       if (!value(v) || v.empty()) return Error{std::string(arg) + " needs a value"};
-      (arg == "--scene" ? o.scene : arg == "--scene-file" ? o.sceneFile : o.screenshot) = std::string(v);
+      std::string& field = arg == "--scene"        ? o.scene
+                           : arg == "--scene-file" ? o.sceneFile
+                           : arg == "--prefs"      ? o.prefs
+                           : arg == "--script"     ? o.script
+                           : arg == "--trace"      ? o.trace
+                                                   : o.screenshot;
+      field = std::string(v);
     } else if (arg == "--seed") {
       std::uint64_t seed = 0;
       if (!value(v)) return Error{"--seed needs a value"};
@@ -96,9 +112,6 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
   if (!o.screenshot.empty() && !haveAt)
     return Error{"--screenshot needs --at T (the game time of the frame)"};
   if (o.screenshot.empty() && haveAt) return Error{"--at needs --screenshot FILE"};
-  if (o.headless && !o.seconds && o.screenshot.empty()) {
-    return Error{"--headless needs --seconds S or --screenshot FILE --at T, or it would never stop"};
-  }
   return o;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The command line of the `blastyard` executable:
 //
-//   blastyard [--scene NAME | --scene-file PATH] [--seed N] [--headless] [--seconds S]
-//             [--screenshot FILE --at T] [--width W --height H] [--help]
+//   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N] [--headless] [--seconds S]
+//             [--bot] [--script FILE] [--trace FILE] [--screenshot FILE --at T] [--width W --height H] [--help]
 
 #include <cstdint>
 #include <optional>
@@ -17,9 +17,13 @@ namespace app {
 struct AppOptions {
   std::string scene;                  ///< a scene of the build list by name; empty: the first one
   std::string sceneFile;              ///< a scene file instead of the build list
+  std::string prefs;                  ///< preferences database path or ":memory:"; empty: the default path
   std::optional<std::uint64_t> seed;  ///< fixes the random source; none: seeded from entropy
   bool headless = false;              ///< no window, no audio device, fixed 1/60 s frames, as fast as it can
   std::optional<double> seconds;      ///< s of game time (unscaled) to run; none: until the window closes
+  bool bot = false;                   ///< the built-in player plays the match
+  std::string script;                 ///< timed input file
+  std::string trace;                  ///< event trace file, one JSON object a line
   std::string screenshot;             ///< PNG file for the frame at `at`
   double at = 0;                      ///< s of game time of the screenshot
   int width = 540;                    ///< window points, or headless picture pixels

@@ -2,8 +2,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
 #include "app/app_options.h"
+#include "app/game_app.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage().c_str(), stdout);
     return 0;
   }
-  app::App application(options.Take());
+  app::GameApp application(options.Take());
+  if (const engine::Status prepared = application.Prepare(); !prepared) {
+    std::fprintf(stderr, "blastyard: %s\n", prepared.ErrorMessage().c_str());
+    return app::kUsageExitCode;
+  }
   return application.Run();
 }

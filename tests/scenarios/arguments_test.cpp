@@ -23,7 +23,9 @@ TEST(Arguments, BadArgumentsExitWithCodeTwoAndAMessage) {
       {"--width 5", "--width needs a whole number of pixels from 16"},
       {"--height 99999", "--height needs a whole number of pixels"},
       {"--scene A --scene-file b.json", "not both"},
-      {"--headless", "--headless needs --seconds"},
+      {"--headless --prefs", "--prefs needs a value"},
+      {"--headless --bot --script /nonexistent/run.txt", "/nonexistent/run.txt"},
+      {"--headless --trace /nonexistent/dir/t.jsonl", "cannot write the trace file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -1,0 +1,67 @@
+#pragma once
+// The --bot player: plays a match as a person would, through the same taps and stick the screen gives one.
+// On the menu it taps the play button; in the match it walks toward the nearest enemy still standing, probing
+// the ground ahead so that it never walks off the floor, and lets go of the stick (which throws) as soon as
+// the character's view cone lists an enemy; on the end panel it taps the reward wheel, so the rewarded video
+// runs and the multiplied reward is paid.
+//
+// It reads the game's state but changes it only through engine::UiDriver.
+
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace app {
+
+class Bot final : public engine::WorldObserver {
+ public:
+  static constexpr double kMenuDelay = 0.5;        ///< s of a scene's life before the bot taps play
+  // s after the end panel opens before the wheel is tapped, drawn in this range like a person's reaction; the
+  // video (0.5 s wait, 3 s long) then ends before the decline control shows at 4 s.
+  static constexpr double kWheelDelayMin = 0.1;
+  static constexpr double kWheelDelayMax = 0.3;
+  static constexpr double kThrowPause = 0.25;      ///< s the stick stays released after a throw
+  static constexpr float kProbeNear = 1.2f;        ///< m ahead of the character, first ground probe
+  static constexpr float kProbeFar = 2.6f;         ///< m ahead, second ground probe
+  static constexpr float kProbeHeight = 2.0f;      ///< m above the character's feet the probe ray starts
+  static constexpr float kProbeDepth = 4.0f;       ///< m the probe ray reaches down
+  static constexpr float kLowestFloor = -0.8f;     ///< m, ground below this is sinking or gone
+  static constexpr float kTurnStep = 30;           ///< degrees between the directions tried around the goal
+
+  explicit Bot(engine::World& world);
+  ~Bot() override;
+  Bot(const Bot&) = delete;
+  Bot& operator=(const Bot&) = delete;
+
+  /// Decides this frame's input; before each World::Frame.
+  void BeforeFrame();
+  void OnSceneLoaded(const std::string& name, int buildIndex) override;
+
+  /// Times the bot let go of the stick to throw (for tests and the report).
+  [[nodiscard]] int Throws() const { return throws_; }
+  [[nodiscard]] bool TappedWheel() const { return tappedWheel_; }
+
+ private:
+  void PlayMenu();
+  void PlayMatch();
+  void PlayEndPanel();
+  /// Ground under a point ahead of the character (tag "Ground", not sinking).
+  [[nodiscard]] bool GroundAt(const engine::Vec3& point) const;
+  /// The goal direction, or the nearest direction to it that keeps the character on the floor; zero when none.
+  [[nodiscard]] engine::Vec3 SafeDirection(const engine::Vec3& from, const engine::Vec3& goal) const;
+  void Hold(engine::Vec2 direction);
+  void Release();
+
+  engine::World& world_;
+  double sceneStart_ = 0;     ///< s of game time the active scene loaded
+  bool tappedPlay_ = false;
+  bool tappedWheel_ = false;
+  double endPanelSeen_ = -1;  ///< s of game time the end panel was first seen open; -1 not yet
+  double wheelDelay_ = 0;     ///< s, drawn when the end panel opens
+  double releasedUntil_ = 0;  ///< s of game time until which the stick stays released
+  bool holding_ = false;
+  int throws_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/exit_report.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "game/match/game_manager.h"
+#include "game/match/saved_keys.h"
+#include "game/ui/ui_manager.h"
+
+namespace app {
+namespace {
+
+engine::Json Number(double v) { return std::isfinite(v) ? engine::Json(v) : engine::Json(nullptr); }
+
+}  // namespace
+
+ExitReport::ExitReport(engine::World& world) : world_(world) { world_.AddObserver(this); }
+
+ExitReport::~ExitReport() { world_.RemoveObserver(this); }
+
+void ExitReport::OnSceneLoaded(const std::string&, int) {
+  if (matchEnded_) reloadedAfterMatch_ = true;
+}
+
+void ExitReport::AfterFrame() {
+  if (const game::GameManager* gm = game::GameManager::instance.Get(); gm != nullptr && gm->Started) {
+    kills_ = gm->currentKilled;
+    enemies_ = gm->totalEnemies;
+    // The outcome is the one decided first; a kill that lands after the player's death does not turn it.
+    if (gm->gameOver && !matchEnded_) {
+      matchEnded_ = true;
+      outcome_ = gm->totalEnemies > 0 && gm->currentKilled >= gm->totalEnemies ? "won" : "lost";
+    }
+  }
+  if (const game::UIManager* ui = game::UIManager::instance.Get()) {
+    const engine::SceneObject* decline = ui->Nothanks.Get();
+    if (decline != nullptr && decline->ActiveInHierarchy()) declineShown_ = true;
+  }
+}
+
+engine::Json ExitReport::Build(double wallSeconds) const {
+  engine::Json j = engine::Json::object();
+  j["scene"] = world_.ActiveScene().name;
+  j["outcome"] = outcome_;
+  j["kills"] = kills_;
+  j["enemies"] = enemies_;
+  j["coins"] = game::saved_keys::Coins().Read();
+  j["game_seconds"] = Number(world_.UnscaledTime());
+  j["frames"] = world_.FrameCount();
+  j["wall_seconds"] = Number(wallSeconds);
+  j["errors"] = engine::Log::ErrorCount();
+  return j;
+}
+
+std::string ExitReport::Line(double wallSeconds) const {
+  // The JSON type keeps insertion order, so the keys come out as documented.
+  return Build(wallSeconds).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#pragma once
+// The one line of JSON a run prints on standard output at exit, and the match state it needs, watched frame
+// by frame because a reload replaces the match controller that held it:
+//
+//   {"scene":"Hexagon","outcome":"won","kills":4,"enemies":4,"coins":260,"game_seconds":41.2,"frames":2472,
+//    "wall_seconds":0.31,"errors":0}
+//
+// It also knows the moments a headless run without --seconds stops at: the level loaded again after a match
+// has ended, and the end panel's decline control shown.
+
+#include <string>
+
+#include "engine/core/json.h"
+#include "engine/core/world.h"
+
+namespace app {
+
+class ExitReport final : public engine::WorldObserver {
+ public:
+  explicit ExitReport(engine::World& world);
+  ~ExitReport() override;
+  ExitReport(const ExitReport&) = delete;
+  ExitReport& operator=(const ExitReport&) = delete;
+
+  /// Reads the match controller and the screen controller; after each World::Frame.
+  void AfterFrame();
+  void OnSceneLoaded(const std::string& name, int buildIndex) override;
+
+  /// "won", "lost" or "none" (no match decided in this run).
+  [[nodiscard]] const std::string& Outcome() const { return outcome_; }
+  /// A match ended and a scene has loaded since.
+  [[nodiscard]] bool ReloadedAfterMatch() const { return reloadedAfterMatch_; }
+  /// The end panel's decline control has been shown.
+  [[nodiscard]] bool DeclineShown() const { return declineShown_; }
+
+  /// The report; `wallSeconds` is the run's real time.
+  [[nodiscard]] engine::Json Build(double wallSeconds) const;
+  [[nodiscard]] std::string Line(double wallSeconds) const;
+
+ private:
+  engine::World& world_;
+  std::string outcome_ = "none";
+  int kills_ = 0;    ///< of the latest match that started
+  int enemies_ = 0;  ///< of the latest match that started
+  bool matchEnded_ = false;
+  bool reloadedAfterMatch_ = false;
+  bool declineShown_ = false;
+};
+
+}  // namespace app

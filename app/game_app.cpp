@@ -1,0 +1,79 @@
+#include "app/game_app.h"
+
+#include <cstdio>
+
+#include "engine/ads/ad_video_panel.h"
+#include "engine/core/log.h"
+#include "engine/prefs/preferences.h"
+
+namespace app {
+
+GameApp::GameApp(AppOptions options) : App(std::move(options)) {}
+
+GameApp::~GameApp() {
+  // Observers go before the world they watch.
+  if (trace_) trace_->Detach();
+  scriptPlayer_.reset();
+  bot_.reset();
+  report_.reset();
+}
+
+engine::Status GameApp::Prepare() {
+  if (!Options().script.empty()) {
+    engine::Result<Script> loaded = Script::Load(Options().script);
+    if (!loaded) return engine::Error{loaded.ErrorMessage()};
+    script_ = loaded.Take();
+  }
+  if (!Options().trace.empty()) {
+    trace_ = std::make_unique<Trace>();
+    std::string error;
+    if (!trace_->Open(Options().trace, error)) return engine::Error{error};
+  }
+  return {};
+}
+
+bool GameApp::OnWorldCreated() {
+  started_ = std::chrono::steady_clock::now();
+  engine::SetPlayerPrefs(
+      engine::OpenPreferences(Options().prefs.empty() ? engine::DefaultPreferencesPath() : Options().prefs));
+  engine::World& world = GetWorld();
+  // Attached before the first scene loads, so the trace and the report see that load too.
+  if (trace_) trace_->Attach(world);
+  report_ = std::make_unique<ExitReport>(world);
+  if (script_) scriptPlayer_ = std::make_unique<ScriptPlayer>(world, std::move(*script_));
+  if (Options().bot) bot_ = std::make_unique<Bot>(world);
+  return true;
+}
+
+bool GameApp::OnStarted() {
+  engine::InstallAdVideoPanel(GetWorld());
+  return true;
+}
+
+void GameApp::OnBeforeFrame() {
+  if (scriptPlayer_) scriptPlayer_->BeforeFrame();
+  if (bot_) bot_->BeforeFrame();
+}
+
+bool GameApp::OnAfterFrame() {
+  report_->AfterFrame();
+  if (scriptPlayer_ && scriptPlayer_->QuitRequested()) return true;
+  if (!Options().headless || Options().seconds) return false;
+  return report_->ReloadedAfterMatch() || report_->DeclineShown() ||
+         GetWorld().UnscaledTime() >= kHeadlessLimit - 1e-9;
+}
+
+int GameApp::OnFinished(int exitCode) {
+  engine::PlayerPrefs().Save();
+  const std::string line = report_ ? report_->Line(WallSeconds()) : std::string("{}");
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return exitCode;
+}
+
+double GameApp::WallSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
+}  // namespace app

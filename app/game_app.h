@@ -1,0 +1,45 @@
+#pragma once
+// The game's run: the App's loop with the preferences store, the trace, scripted input, the bot, the
+// rewarded-video panel and the exit report hooked in.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "app/app.h"
+#include "app/bot.h"
+#include "app/exit_report.h"
+#include "app/script.h"
+#include "app/trace.h"
+
+namespace app {
+
+class GameApp final : public App {
+ public:
+  static constexpr double kHeadlessLimit = 300;  ///< s of game time a headless run without --seconds lasts at most
+
+  explicit GameApp(AppOptions options);
+  ~GameApp() override;
+
+  /// Reads the script and opens the trace file; an error here is a usage error (exit code 2).
+  [[nodiscard]] engine::Status Prepare();
+
+ protected:
+  bool OnWorldCreated() override;
+  bool OnStarted() override;
+  void OnBeforeFrame() override;
+  bool OnAfterFrame() override;
+  int OnFinished(int exitCode) override;
+
+ private:
+  [[nodiscard]] double WallSeconds() const;
+
+  std::optional<Script> script_;
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<ScriptPlayer> scriptPlayer_;
+  std::unique_ptr<Bot> bot_;
+  std::unique_ptr<ExitReport> report_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace app
