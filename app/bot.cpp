@@ -175,7 +175,11 @@ engine::Vec3 Bot::SafeDirection(const engine::Vec3& from, const engine::Vec3& go
 }
 
 void Bot::Hold(engine::Vec2 direction) {
+  // A hold lasts until changed; asking again for nearly the same direction would only search the scene.
+  const engine::Vec2 d = direction - held_;
+  if (holding_ && d.x * d.x + d.y * d.y < kSameDirection * kSameDirection) return;
   holding_ = engine::UiDriver(world_).HoldJoystick(direction);
+  held_ = direction;
 }
 
 void Bot::Release() {

@@ -28,6 +28,7 @@ class Bot final : public engine::WorldObserver {
   static constexpr float kProbeDepth = 4.0f;       ///< m the probe ray reaches down
   static constexpr float kLowestFloor = -0.8f;     ///< m, ground below this is sinking or gone
   static constexpr float kTurnStep = 30;           ///< degrees between the directions tried around the goal
+  static constexpr float kSameDirection = 0.05f;   ///< stick units; a smaller change keeps the present hold
 
   explicit Bot(engine::World& world);
   ~Bot() override;
@@ -61,6 +62,7 @@ class Bot final : public engine::WorldObserver {
   double wheelDelay_ = 0;     ///< s, drawn when the end panel opens
   double releasedUntil_ = 0;  ///< s of game time until which the stick stays released
   bool holding_ = false;
+  engine::Vec2 held_{0};  ///< the direction being held
   int throws_ = 0;
 };
 

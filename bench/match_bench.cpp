@@ -174,12 +174,24 @@ int main() {
     }
   }
 
+  {
+    // The same level into a fresh world: what a load costs once the assets are cached.
+    std::unique_ptr<engine::World> world = NewWorld();
+    const Clock::time_point w0 = Clock::now();
+    if (LoadLevel(*world, "Hexagon")) {
+      std::printf("level load into a fresh world with the assets cached: %.1f ms\n", Seconds(Clock::now() - w0) * 1000);
+    }
+  }
+
+  // Only decided matches count: a match the bot cannot finish (the floor gone between it and the last enemy)
+  // idles to the 300 s cap on cheap frames and would flatter the speed.
   MatchFigures total;
-  for (std::uint64_t seed : {1, 2, 3, 4, 5}) {
+  for (std::uint64_t seed : {1, 2, 3, 4, 5, 6}) {
     const MatchFigures m = PlayMatch(seed);
     std::printf("match seed %llu: %s, %.1f game s in %.3f wall s, %lld playing frames, %.1f allocations/frame\n",
                 static_cast<unsigned long long>(seed), m.outcome.c_str(), m.gameSeconds, m.wallSeconds, m.playFrames,
                 m.playFrames > 0 ? static_cast<double>(m.playAllocations) / static_cast<double>(m.playFrames) : 0.0);
+    if (m.outcome == "none") continue;
     total.gameSeconds += m.gameSeconds;
     total.wallSeconds += m.wallSeconds;
     total.frameSeconds += m.frameSeconds;
