@@ -59,8 +59,10 @@ bool GameApp::OnAfterFrame() {
   report_->AfterFrame();
   if (scriptPlayer_ && scriptPlayer_->QuitRequested()) return true;
   if (!Options().headless || Options().seconds) return false;
-  return report_->ReloadedAfterMatch() || report_->DeclineShown() ||
-         GetWorld().UnscaledTime() >= kHeadlessLimit - 1e-9;
+  if (GetWorld().UnscaledTime() >= kHeadlessLimit - 1e-9) return true;
+  // A screenshot run ends once its picture is written, even past the match's end.
+  if (!Options().screenshot.empty()) return false;
+  return report_->ReloadedAfterMatch() || report_->DeclineShown();
 }
 
 int GameApp::OnFinished(int exitCode) {
