@@ -27,7 +27,8 @@ constexpr int kRagdollLayer = 10;
 
 engine::LayerMask GroundProbeMask() {
   engine::LayerMask m = engine::LayerMask::All();
-  for (int layer : {kPlayerLayer, kEnemyLayer, kRagdollLayer}) m.bits &= ~(1u << static_cast<unsigned>(layer));
+  for (int layer : {kPlayerLayer, kEnemyLayer, kRagdollLayer})
+    m.bits &= ~(1u << static_cast<unsigned>(layer));
   return m;
 }
 
@@ -95,7 +96,8 @@ void Bot::PlayEndPanel() {
   if (panel == nullptr || wheel == nullptr || !panel->ActiveInHierarchy()) return;
   if (endPanelSeen_ < 0) {
     endPanelSeen_ = world_.Time();
-    wheelDelay_ = engine::Random::Global().Range(static_cast<float>(kWheelDelayMin), static_cast<float>(kWheelDelayMax));
+    wheelDelay_ = engine::Random::Global().Range(static_cast<float>(kWheelDelayMin),
+                                                 static_cast<float>(kWheelDelayMax));
   }
   if (world_.Time() - endPanelSeen_ < wheelDelay_) return;
   tappedWheel_ = engine::UiDriver(world_).Tap(wheel->Object().Path());

@@ -16,19 +16,19 @@ namespace app {
 
 class Bot final : public engine::WorldObserver {
  public:
-  static constexpr double kMenuDelay = 0.5;        ///< s of a scene's life before the bot taps play
+  static constexpr double kMenuDelay = 0.5;  ///< s of a scene's life before the bot taps play
   // s after the end panel opens before the wheel is tapped, drawn in this range like a person's reaction; the
   // video (0.5 s wait, 3 s long) then ends before the decline control shows at 4 s.
   static constexpr double kWheelDelayMin = 0.1;
   static constexpr double kWheelDelayMax = 0.3;
-  static constexpr double kThrowPause = 0.25;      ///< s the stick stays released after a throw
-  static constexpr float kProbeNear = 1.2f;        ///< m ahead of the character, first ground probe
-  static constexpr float kProbeFar = 2.6f;         ///< m ahead, second ground probe
-  static constexpr float kProbeHeight = 2.0f;      ///< m above the character's feet the probe ray starts
-  static constexpr float kProbeDepth = 4.0f;       ///< m the probe ray reaches down
-  static constexpr float kLowestFloor = -0.8f;     ///< m, ground below this is sinking or gone
-  static constexpr float kTurnStep = 30;           ///< degrees between the directions tried around the goal
-  static constexpr float kSameDirection = 0.05f;   ///< stick units; a smaller change keeps the present hold
+  static constexpr double kThrowPause = 0.25;     ///< s the stick stays released after a throw
+  static constexpr float kProbeNear = 1.2f;       ///< m ahead of the character, first ground probe
+  static constexpr float kProbeFar = 2.6f;        ///< m ahead, second ground probe
+  static constexpr float kProbeHeight = 2.0f;     ///< m above the character's feet the probe ray starts
+  static constexpr float kProbeDepth = 4.0f;      ///< m the probe ray reaches down
+  static constexpr float kLowestFloor = -0.8f;    ///< m, ground below this is sinking or gone
+  static constexpr float kTurnStep = 30;          ///< degrees between the directions tried around the goal
+  static constexpr float kSameDirection = 0.05f;  ///< stick units; a smaller change keeps the present hold
 
   explicit Bot(engine::World& world);
   ~Bot() override;
@@ -49,13 +49,14 @@ class Bot final : public engine::WorldObserver {
   void PlayEndPanel();
   /// Ground under a point ahead of the character (tag "Ground", not sinking).
   [[nodiscard]] bool GroundAt(const engine::Vec3& point) const;
-  /// The goal direction, or the nearest direction to it that keeps the character on the floor; zero when none.
+  /// The goal direction, or the nearest direction to it that keeps the character on the floor; zero when
+  /// none.
   [[nodiscard]] engine::Vec3 SafeDirection(const engine::Vec3& from, const engine::Vec3& goal) const;
   void Hold(engine::Vec2 direction);
   void Release();
 
   engine::World& world_;
-  double sceneStart_ = 0;     ///< s of game time the active scene loaded
+  double sceneStart_ = 0;  ///< s of game time the active scene loaded
   bool tappedPlay_ = false;
   bool tappedWheel_ = false;
   double endPanelSeen_ = -1;  ///< s of game time the end panel was first seen open; -1 not yet

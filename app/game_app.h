@@ -16,7 +16,8 @@ namespace app {
 
 class GameApp final : public App {
  public:
-  static constexpr double kHeadlessLimit = 300;  ///< s of game time a headless run without --seconds lasts at most
+  static constexpr double kHeadlessLimit =
+      300;  ///< s of game time a headless run without --seconds lasts at most
 
   explicit GameApp(AppOptions options);
   ~GameApp() override;

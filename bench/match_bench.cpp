@@ -5,7 +5,8 @@
 //   level_load_ms      the first load of the level (templates and synthesised assets included)
 //   restart_ms         a later reload of the same level by build index, as the restart button does
 //   peak_rss_mb        the process's peak resident memory
-//   allocs_per_frame   heap allocations per frame while a match is being played (menu and end screens left out)
+//   allocs_per_frame   heap allocations per frame while a match is being played (menu and end screens left
+//   out)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -179,7 +180,8 @@ int main() {
     std::unique_ptr<engine::World> world = NewWorld();
     const Clock::time_point w0 = Clock::now();
     if (LoadLevel(*world, "Hexagon")) {
-      std::printf("level load into a fresh world with the assets cached: %.1f ms\n", Seconds(Clock::now() - w0) * 1000);
+      std::printf("level load into a fresh world with the assets cached: %.1f ms\n",
+                  Seconds(Clock::now() - w0) * 1000);
     }
   }
 
@@ -188,9 +190,10 @@ int main() {
   MatchFigures total;
   for (std::uint64_t seed : {1, 2, 3, 4, 5, 6}) {
     const MatchFigures m = PlayMatch(seed);
-    std::printf("match seed %llu: %s, %.1f game s in %.3f wall s, %lld playing frames, %.1f allocations/frame\n",
-                static_cast<unsigned long long>(seed), m.outcome.c_str(), m.gameSeconds, m.wallSeconds, m.playFrames,
-                m.playFrames > 0 ? static_cast<double>(m.playAllocations) / static_cast<double>(m.playFrames) : 0.0);
+    std::printf(
+        "match seed %llu: %s, %.1f game s in %.3f wall s, %lld playing frames, %.1f allocations/frame\n",
+        static_cast<unsigned long long>(seed), m.outcome.c_str(), m.gameSeconds, m.wallSeconds, m.playFrames,
+        m.playFrames > 0 ? static_cast<double>(m.playAllocations) / static_cast<double>(m.playFrames) : 0.0);
     if (m.outcome == "none") continue;
     total.gameSeconds += m.gameSeconds;
     total.wallSeconds += m.wallSeconds;
@@ -204,14 +207,18 @@ int main() {
   getrusage(RUSAGE_SELF, &usage);
   const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
 
-  std::printf("figure match_speed_x %.1f x\n", total.wallSeconds > 0 ? total.gameSeconds / total.wallSeconds : 0.0);
+  std::printf("figure match_speed_x %.1f x\n",
+              total.wallSeconds > 0 ? total.gameSeconds / total.wallSeconds : 0.0);
   std::printf("figure non_physics_share %.1f %%\n",
-              total.frameSeconds > 0 ? 100.0 * (total.frameSeconds - total.physicsSeconds) / total.frameSeconds : 0.0);
+              total.frameSeconds > 0
+                  ? 100.0 * (total.frameSeconds - total.physicsSeconds) / total.frameSeconds
+                  : 0.0);
   std::printf("figure level_load_ms %.1f ms\n", loadMs);
   std::printf("figure restart_ms %.1f ms\n", Median(restarts));
   std::printf("figure peak_rss_mb %.1f MB\n", peakMb);
   std::printf("figure allocs_per_frame %.1f allocations\n",
-              total.playFrames > 0 ? static_cast<double>(total.playAllocations) / static_cast<double>(total.playFrames)
-                                   : 0.0);
+              total.playFrames > 0
+                  ? static_cast<double>(total.playAllocations) / static_cast<double>(total.playFrames)
+                  : 0.0);
   return 0;
 }

@@ -1,11 +1,11 @@
 // Whole matches through the executable, headless: the bot's match on each level, and a scripted run whose
 // trace shows the hand-over from the menu, a throw and the end screen's timeline.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -31,7 +31,8 @@ fs::path TempPath(const std::string& name) {
 GameRun RunGame(const std::string& arguments, const std::string& name) {
   const fs::path tracePath = TempPath(name + ".jsonl");
   GameRun run;
-  run.result = scenarios::RunBlastyard("--headless --prefs :memory: --trace " + tracePath.string() + " " + arguments);
+  run.result =
+      scenarios::RunBlastyard("--headless --prefs :memory: --trace " + tracePath.string() + " " + arguments);
   // The report is the last line that parses as an object with a scene.
   std::size_t end = run.result.output.size();
   while (end > 0) {
@@ -56,7 +57,8 @@ const Json* Find(const std::vector<Json>& trace, const Json& what, double from =
   for (const Json& e : trace) {
     if (!e.is_object() || e.value("t", -1.0) < from - 1e-9) continue;
     bool match = true;
-    for (auto it = what.begin(); it != what.end() && match; ++it) match = e.contains(it.key()) && e[it.key()] == *it;
+    for (auto it = what.begin(); it != what.end() && match; ++it)
+      match = e.contains(it.key()) && e[it.key()] == *it;
     if (match) return &e;
   }
   return nullptr;
@@ -136,10 +138,10 @@ TEST(ScriptedRun, MenuHandOverThrowAndEndScreenTimeline) {
   ASSERT_NE(tap, nullptr);
   const double tapTime = (*tap)["t"];
   EXPECT_NEAR(tapTime, 0.5, 2 * kFrame);
-  for (const Json& same : {Json{{"ev", "call"}, {"op", "UIManager.StartGame"}},
-                           Json{{"ev", "sound"}, {"clip", "ButtonSound"}},
-                           Json{{"ev", "text"}, {"path", "/Canvas/DeathCounter"}, {"text", "0/4"}},
-                           Json{{"ev", "camera"}, {"live", "/FollowCam"}}}) {
+  for (const Json& same :
+       {Json{{"ev", "call"}, {"op", "UIManager.StartGame"}}, Json{{"ev", "sound"}, {"clip", "ButtonSound"}},
+        Json{{"ev", "text"}, {"path", "/Canvas/DeathCounter"}, {"text", "0/4"}},
+        Json{{"ev", "camera"}, {"live", "/FollowCam"}}}) {
     SCOPED_TRACE(same.dump());
     const Json* e = Find(t, same);
     ASSERT_NE(e, nullptr);
