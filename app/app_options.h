@@ -1,10 +1,9 @@
 #pragma once
 // The command line of the `blastyard` executable:
 //
-//   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N] [--headless] [--seconds
-//   S]
-//             [--bot] [--script FILE] [--trace FILE] [--screenshot FILE --at T] [--width W --height H]
-//             [--help]
+//   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]
+//             [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]
+//             [--screenshot FILE --at T] [--width W --height H] [--help]
 
 #include <cstdint>
 #include <optional>
