@@ -200,7 +200,8 @@ def character(who, is_player, tune):
         {"type": "Health", "maxHealth": tune["health"], "animator": "/", "enemyHealth": not is_player},
         {"type": "RagdolMaintainer", "hip": "/hip"},
         {"type": "FieldOfView", "viewRadius": tune["view"], "viewAngle": tune["angle"],
-         "targetMask": [L_ENEMY] if is_player else [L_PLAYER, L_ENEMY], "obstacleMask": []},
+         # Enemies hunt the player only (a stray bomb can still hurt another enemy): a fair fight, not a brawl.
+         "targetMask": [L_ENEMY] if is_player else [L_PLAYER], "obstacleMask": []},
     ]
     if is_player:
         comps += [
@@ -208,7 +209,7 @@ def character(who, is_player, tune):
             {"type": "PlayerMovement", "movementSpeed": 5, "rotateSpeed": 720, "bombCooldownSpeed": 1,
              "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb", "defaultThrowPos": "/defaultThrowPos", "h": BOMB_H, "gravity": BOMB_GRAVITY,
              "trajectoryResolution": 24, "knockbackTime": 1.5, "PlayerIndex": 1, "PlayerPower": 34,
-             "EnemyPower": 20, "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
+             "EnemyPower": 10, "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
         ]
     else:
         comps += [
@@ -240,13 +241,13 @@ BOMB_GRAVITY = -20.0
 
 ENEMIES = {
     # Slow and tough, throws rarely.
-    "Brute": {"health": 140, "view": 9, "angle": 120, "speed": 2.2, "cooldown": 3.2, "index": 2, "arrow": "#ff7043"},
+    "Brute": {"health": 140, "view": 9, "angle": 120, "speed": 2.2, "cooldown": 4.5, "index": 2, "arrow": "#ff7043"},
     # Fast and frail.
-    "Runner": {"health": 60, "view": 10, "angle": 140, "speed": 4.2, "cooldown": 2.6, "index": 3, "arrow": "#1de9b6"},
+    "Runner": {"health": 60, "view": 10, "angle": 140, "speed": 4.2, "cooldown": 4.0, "index": 3, "arrow": "#1de9b6"},
     # Average walker that bombs often.
-    "Bomber": {"health": 80, "view": 10, "angle": 120, "speed": 3.0, "cooldown": 1.8, "index": 4, "arrow": "#ff1744"},
+    "Bomber": {"health": 80, "view": 10, "angle": 120, "speed": 3.0, "cooldown": 3.2, "index": 4, "arrow": "#ff1744"},
     # Sees far in a narrow cone.
-    "Sniper": {"health": 70, "view": 15, "angle": 60, "speed": 2.6, "cooldown": 2.4, "index": 5, "arrow": "#ffeb3b"},
+    "Sniper": {"health": 70, "view": 15, "angle": 60, "speed": 2.6, "cooldown": 3.8, "index": 5, "arrow": "#ffeb3b"},
 }
 
 
@@ -259,7 +260,7 @@ def templates():
         {"type": "SphereCollider", "radius": 0.18},
         {"type": "MeshRenderer", "mesh": "Sphere", "size": [0.36, 0.36, 0.36], "materials": ["Bomb"]},
         {"type": "Bomb", "ball": "/", "h": BOMB_H, "gravity": BOMB_GRAVITY, "lifeTime": 2.5, "yForce": 2,
-         "PlayerexplosionRadius": 2.6, "EnemyexplosionRadius": 2.4, "explosionForce": 700}],
+         "PlayerexplosionRadius": 2.6, "EnemyexplosionRadius": 2.4, "explosionForce": 20}],
         "children": [{"name": "Fuse", "position": [0, 0.2, 0], "components": [
             {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.05, 0.12, 0.05], "materials": ["Glow"]}]}]})
     write("templates/PlayerBombVfx.json", {"name": "PlayerBombVfx", "components": [

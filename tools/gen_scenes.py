@@ -84,8 +84,8 @@ def canvas():
             label("x2R", "x2", [120, 70], [300, -60], 58),
             {"name": "Arrow", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10], [60, 330]),
                                                             {"type": "Image", "sprite": "WheelArrow"}]},
-            label("CoinsAward", "0", [400, 110], [0, -160], 90, "#ffe066"),
-            label("TapHint", "tap to multiply!", [700, 70], [0, -250], 54)]}
+            label("CoinsAward", "0", [400, 110], [0, -330], 90, "#ffe066"),
+            label("TapHint", "tap to multiply!", [700, 70], [0, -425], 54)]}
     end_panel = {"name": "EndPanel", "layer": L_UI, "active": False, "scale": [0.3, 0.3, 1], "components": [
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-80, -500]), {"type": "Image", "sprite": "Panel",
                                                                  "color": "#1b1f3be8"}],
@@ -179,7 +179,7 @@ def common(player_pos, spawn_points, waypoints):
             {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], 0.9 + p[1], p[2]]}
             for i, p in enumerate(waypoints)]},
         {"name": "KillZone", "position": [0, -7, 0], "components": [
-            {"type": "BoxCollider", "size": [200, 2, 200], "isTrigger": True},
+            {"type": "BoxCollider", "size": [2000, 2, 2000], "isTrigger": True},  # wide: nothing flung falls past it
             {"type": "TouchToDie", "playerFollowCam": "/FollowCam"}]},
     ]
     # The canvas first and the player last: the player's controller looks for the joystick, the aimer, the
