@@ -31,18 +31,24 @@ class Loaded : public AdsLoadListener, public AdsInitializationListener {
   void OnAdLoadFailed(const std::string&, AdsLoadError, const std::string&) override {}
 };
 
-TEST(AdVideoPanel, ShowsCountsDownAndClosesAsASkip) {
+// A world with the panel installed and a video loaded, ready to show.
+class AdVideoPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallAdVideoPanel(w);
+    ads.Initialize("game", true, &loaded);
+    ads.Load("Rewarded", &loaded);
+    run.Frames(3);
+    ASSERT_TRUE(ads.IsLoaded("Rewarded"));
+  }
   testing::SceneRunner run;
   World& w = run.GetWorld();
-  InstallAdVideoPanel(w);
   AdsService& ads = w.System<AdsService>();
   Loaded loaded;
   Watcher watcher;
-  ads.Initialize("game", true, &loaded);
-  ads.Load("Rewarded", &loaded);
-  run.Frames(3);
-  ASSERT_TRUE(ads.IsLoaded("Rewarded"));
+};
 
+TEST_F(AdVideoPanelTest, ShowsCountsDownAndClosesAsASkip) {
   ads.Show("Rewarded", &watcher);
   run.Frames(2);
   SceneObject* panel = w.FindByPath("/AdVideoPanel");
@@ -61,16 +67,7 @@ TEST(AdVideoPanel, ShowsCountsDownAndClosesAsASkip) {
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
-TEST(AdVideoPanel, HidesWhenTheVideoCompletes) {
-  testing::SceneRunner run;
-  World& w = run.GetWorld();
-  InstallAdVideoPanel(w);
-  AdsService& ads = w.System<AdsService>();
-  Loaded loaded;
-  Watcher watcher;
-  ads.Initialize("game", true, &loaded);
-  ads.Load("Rewarded", &loaded);
-  run.Frames(3);
+TEST_F(AdVideoPanelTest, HidesWhenTheVideoCompletes) {
   ads.Show("Rewarded", &watcher);
   run.AdvanceSeconds(ads.showSeconds + 0.2);
   EXPECT_EQ(watcher.last, "completed");
