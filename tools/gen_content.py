@@ -227,7 +227,7 @@ def character(who, is_player, tune):
         # Seeing no enemy, the player throws 6 m ahead of itself.
         children.append({"name": "defaultThrowPos", "position": [0, -0.9, 6]})
     else:
-        children.append({"name": "DetectPoint", "position": [0, -0.9, 0.9]})
+        children.append({"name": "DetectPoint", "position": [0, -0.9, 2.2]})  # far enough ahead for a probe a second
     children.append({"name": "Shadow", "position": [0, -0.88, 0], "components": [
         {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 0.01, 0.8], "materials": ["Shadow"],
          "castShadows": False}]})
@@ -243,9 +243,9 @@ ENEMIES = {
     # Slow and tough, throws rarely.
     "Brute": {"health": 140, "view": 9, "angle": 120, "speed": 2.2, "cooldown": 4.5, "index": 2, "arrow": "#ff7043"},
     # Fast and frail.
-    "Runner": {"health": 60, "view": 10, "angle": 140, "speed": 4.2, "cooldown": 4.0, "index": 3, "arrow": "#1de9b6"},
+    "Runner": {"health": 60, "view": 10, "angle": 140, "speed": 3.0, "cooldown": 4.0, "index": 3, "arrow": "#1de9b6"},
     # Average walker that bombs often.
-    "Bomber": {"health": 80, "view": 10, "angle": 120, "speed": 3.0, "cooldown": 3.2, "index": 4, "arrow": "#ff1744"},
+    "Bomber": {"health": 80, "view": 10, "angle": 120, "speed": 2.6, "cooldown": 3.2, "index": 4, "arrow": "#ff1744"},
     # Sees far in a narrow cone.
     "Sniper": {"health": 70, "view": 15, "angle": 60, "speed": 2.6, "cooldown": 3.8, "index": 5, "arrow": "#ffeb3b"},
 }
@@ -260,7 +260,7 @@ def templates():
         {"type": "SphereCollider", "radius": 0.18},
         {"type": "MeshRenderer", "mesh": "Sphere", "size": [0.36, 0.36, 0.36], "materials": ["Bomb"]},
         {"type": "Bomb", "ball": "/", "h": BOMB_H, "gravity": BOMB_GRAVITY, "lifeTime": 2.5, "yForce": 2,
-         "PlayerexplosionRadius": 2.6, "EnemyexplosionRadius": 2.4, "explosionForce": 20}],
+         "PlayerexplosionRadius": 2.6, "EnemyexplosionRadius": 2.4, "explosionForce": 8}],
         "children": [{"name": "Fuse", "position": [0, 0.2, 0], "components": [
             {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.05, 0.12, 0.05], "materials": ["Glow"]}]}]})
     write("templates/PlayerBombVfx.json", {"name": "PlayerBombVfx", "components": [
