@@ -229,9 +229,11 @@ def platforms_scene():
         ("South", (0, 0, -10), (6, 1, 4), "Grass"),
         ("East", (10, 0.4, 1), (5, 1, 7), "Grass"),
         ("West", (-10, 0.4, 1), (5, 1, 7), "Grass"),
-        ("BridgeN", (0, 0, 6.5), (2, 1, 2), "Stone"),
-        ("BridgeE", (6.5, 0.2, 1), (2, 1, 2), "Stone"),
-        ("BridgeW", (-6.5, 0.2, 1), (2, 1, 2), "Stone"),
+        # Bridges reach from island to island: the gaps beside them are the edges to mind.
+        ("BridgeN", (0, 0, 6.5), (3, 1, 4), "Stone"),
+        ("BridgeS", (0, 0, -6.25), (3, 1, 3.5), "Stone"),
+        ("BridgeE", (6, 0.2, 1), (3, 1, 3), "Stone"),
+        ("BridgeW", (-6, 0.2, 1), (3, 1, 3), "Stone"),
     ]
     floor = [{"name": n, "tag": "Ground", "layer": L_GROUND, "position": [p[0], p[1] - s[1] / 2, p[2]],
               "components": [{"type": "MeshRenderer", "mesh": "Box", "size": list(s), "materials": ["Dirt", m]},
