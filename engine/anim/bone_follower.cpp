@@ -9,7 +9,17 @@ void BoneFollower::Follow() {
   SceneObject* target = bone.Get();
   if (target == nullptr) return;
   const Transform& b = target->GetTransform();
-  GetTransform().SetPositionAndRotation(b.TransformPoint(offset), b.Rotation() * EulerToQuat(rotationOffset));
+  Transform& own = GetTransform();
+  if (target == placedOn_ && b.Version() == boneVersion_ && own.Version() == ownVersion_ &&
+      offset == placedOffset_ && rotationOffset == placedRotationOffset_) {
+    return;
+  }
+  own.SetPositionAndRotation(b.TransformPoint(offset), b.Rotation() * EulerToQuat(rotationOffset));
+  placedOn_ = target;
+  boneVersion_ = b.Version();
+  ownVersion_ = own.Version();
+  placedOffset_ = offset;
+  placedRotationOffset_ = rotationOffset;
 }
 
 void RegisterBoneFollower(TypeRegistry& registry) {

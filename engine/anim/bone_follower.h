@@ -5,6 +5,8 @@
 //
 //   {"type": "BoneFollower", "bone": "/hip/spine", "offset": [0, 0.25, 0]}
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -25,6 +27,15 @@ class BoneFollower final : public Component {
   void OnAfterFrame() override { Follow(); }
   /// Places the object on the bone now.
   void Follow();
+
+ private:
+  // What the last placement was made from: while the bone, this object (and so its parents) and the offsets
+  // stay as they were, the pose it wrote still holds.
+  const SceneObject* placedOn_ = nullptr;
+  std::uint64_t boneVersion_ = 0;
+  std::uint64_t ownVersion_ = 0;
+  Vec3 placedOffset_{0};
+  Vec3 placedRotationOffset_{0};
 };
 
 void RegisterBoneFollower(TypeRegistry& registry);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <numbers>
+#include <utility>
 #include <string_view>
 
 #include "engine/core/str.h"
@@ -311,15 +313,16 @@ class Noise {
   std::uint64_t state_;
 };
 
-// Adds one enveloped sound (a noise burst, a swept tone or one note) into `out` from sample `first`.
-void AddSound(std::vector<double>& out, std::size_t first, double duration, double f0, double f1,
-              const SoundRecipe::Layer& layer, Noise& noise) {
+// One enveloped sound (a noise burst, a swept tone or one note), `duration` seconds of samples.
+std::vector<double> SoundSamples(double duration, double f0, double f1, const SoundRecipe::Layer& layer,
+                                 Noise& noise) {
   const double rate = AudioClip::kSampleRate;
   const std::size_t count = static_cast<std::size_t>(std::llround(duration * rate));
+  std::vector<double> samples(count);
   SweptFilter filter(layer.filter, rate);
   const bool sweep = f1 != f0;
   double phase = 0;
-  for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const double t = i / rate;
     const double progress = t / duration;
     double x = 0;
@@ -330,8 +333,14 @@ void AddSound(std::vector<double>& out, std::size_t first, double duration, doub
       phase += (sweep ? f0 * std::pow(f1 / f0, progress) : f0) / rate;
       phase -= std::floor(phase);
     }
-    out[first + i] += layer.volume * EnvelopeAt(layer.envelope, t, duration) * filter.Process(x, progress);
+    samples[i] = layer.volume * EnvelopeAt(layer.envelope, t, duration) * filter.Process(x, progress);
   }
+  return samples;
+}
+
+// Adds `samples` into `out` from sample `first`; what would fall past the end is dropped.
+void AddInto(std::vector<double>& out, std::size_t first, const std::vector<double>& samples) {
+  for (std::size_t i = 0; i < samples.size() && first + i < out.size(); ++i) out[first + i] += samples[i];
 }
 
 }  // namespace
@@ -379,19 +388,30 @@ Result<AudioClip> SoundRecipe::Render(std::string name) const {
     Noise noise(seed + li);
     std::size_t first = static_cast<std::size_t>(std::llround(layer.start * rate));
     if (layer.type != LayerType::Notes) {
-      AddSound(mix, first, layer.duration, layer.frequency, layer.frequencyEnd, layer, noise);
+      AddInto(mix, first, SoundSamples(layer.duration, layer.frequency, layer.frequencyEnd, layer, noise));
       continue;
     }
     // Notes start on exact sample positions counted from the layer start, so a repeated sequence never
-    // drifts.
+    // drifts. A pitched note starts from a fresh phase and filter, so its samples depend only on its pitch
+    // and length: each such note is made once per layer and added wherever it plays. Noise drums draw on
+    // the running noise and are made each time.
+    const bool pitched = layer.wave != Wave::Noise;
+    std::map<std::pair<double, double>, std::vector<double>> made;  // (Hz, s) -> samples
     double beat = 0;
     const double secondsPerBeat = 60.0 / layer.tempo;
     for (int rep = 0; rep < layer.repeat; ++rep) {
       for (const Note& n : layer.notes) {
         const std::size_t at = first + static_cast<std::size_t>(std::llround(beat * secondsPerBeat * rate));
-        if (n.frequency > 0)
-          AddSound(mix, at, n.beats * secondsPerBeat, n.frequency, n.frequency, layer, noise);
         beat += n.beats;
+        if (n.frequency <= 0) continue;
+        const double duration = n.beats * secondsPerBeat;
+        if (!pitched) {
+          AddInto(mix, at, SoundSamples(duration, n.frequency, n.frequency, layer, noise));
+          continue;
+        }
+        auto [it, isNew] = made.try_emplace({n.frequency, duration});
+        if (isNew) it->second = SoundSamples(duration, n.frequency, n.frequency, layer, noise);
+        AddInto(mix, at, it->second);
       }
     }
   }

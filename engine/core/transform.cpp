@@ -78,8 +78,17 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  SetRotation(q);
-  SetPosition(p);
+  if (parent_ == nullptr) {
+    SetLocalPositionAndRotation(p, q);
+  } else {
+    SetLocalPositionAndRotation(Vec3(parent_->WorldToLocal() * Vec4(p, 1)), glm::inverse(parent_->Rotation()) * q);
+  }
+}
+
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+  localPosition_ = p;
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
 }
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {

@@ -29,6 +29,8 @@ class Transform {
   void SetLocalRotation(const Quat& q);
   void SetLocalScale(const Vec3& s);
   void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+  /// Both at once: the subtree is marked changed once.
+  void SetLocalPositionAndRotation(const Vec3& p, const Quat& q);
 
   // World pose.
   [[nodiscard]] Vec3 Position() const;
@@ -39,6 +41,7 @@ class Transform {
   void SetPosition(const Vec3& p);
   void SetRotation(const Quat& q);
   void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+  /// Both at once: the parent's pose is inverted once and the subtree marked changed once.
   void SetPositionAndRotation(const Vec3& p, const Quat& q);
   [[nodiscard]] const Mat4& LocalToWorld() const;
   [[nodiscard]] Mat4 WorldToLocal() const;

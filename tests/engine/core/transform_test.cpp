@@ -57,6 +57,44 @@ TEST(Transform, ParentingKeepsOrDropsTheWorldPose) {
   EXPECT_EQ(w.Roots().size(), 1u);
 }
 
+TEST(Transform, SettingPositionAndRotationTogetherMatchesSettingThemApart) {
+  World w;
+  SceneObject* parent = w.CreateObject("P");
+  parent->GetTransform().SetPosition({3, 1, -2});
+  parent->GetTransform().SetEulerAngles({20, 70, -10});
+  parent->GetTransform().SetLocalScale({2, 0.5f, 1.5f});
+  SceneObject* together = w.CreateObject("T");
+  SceneObject* apart = w.CreateObject("A");
+  SceneObject* grandchild = w.CreateObject("G");
+  ASSERT_TRUE(together->GetTransform().SetParent(&parent->GetTransform()));
+  ASSERT_TRUE(apart->GetTransform().SetParent(&parent->GetTransform()));
+  ASSERT_TRUE(grandchild->GetTransform().SetParent(&together->GetTransform(), false));
+  grandchild->GetTransform().SetLocalPosition({0, 1, 0});
+
+  const Vec3 p{-4, 2, 7};
+  const Quat q = EulerToQuat({-30, 200, 45});
+  const Vec3 grandchildBefore = grandchild->GetTransform().Position();
+  const std::uint64_t versionBefore = grandchild->GetTransform().Version();
+  together->GetTransform().SetPositionAndRotation(p, q);
+  apart->GetTransform().SetRotation(q);
+  apart->GetTransform().SetPosition(p);
+
+  ExpectNear(together->GetTransform().Position(), p);
+  EXPECT_LT(AngleBetween(together->GetTransform().Rotation(), q), 1e-2f);
+  ExpectNear(together->GetTransform().LocalPosition(), apart->GetTransform().LocalPosition());
+  EXPECT_LT(AngleBetween(together->GetTransform().LocalRotation(), apart->GetTransform().LocalRotation()), 1e-3f);
+  // The subtree sees the change: new version, new world pose.
+  EXPECT_NE(grandchild->GetTransform().Version(), versionBefore);
+  EXPECT_GT(glm::length(grandchild->GetTransform().Position() - grandchildBefore), 0.1f);
+  ExpectNear(grandchild->GetTransform().Position(), together->GetTransform().TransformPoint({0, 1, 0}));
+
+  // The local form takes the values as they are (the rotation normalised).
+  together->GetTransform().SetLocalPositionAndRotation({1, 2, 3}, Quat(2, 0, 0, 0));
+  ExpectNear(together->GetTransform().LocalPosition(), {1, 2, 3});
+  EXPECT_LT(AngleBetween(together->GetTransform().LocalRotation(), Quat(1, 0, 0, 0)), 1e-3f);
+  EXPECT_NEAR(glm::length(together->GetTransform().LocalRotation()), 1.0f, 1e-5f);
+}
+
 TEST(Transform, ParentChangeFollowsActiveState) {
   World w;
   SceneObject* off = w.CreateObject("Off");
