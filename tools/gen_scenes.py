@@ -80,7 +80,7 @@ def canvas():
          "speed": 2.2, "coinsText": "/Canvas/EndPanel/AdWheel/CoinsAward"}],
         "children": [
             label("x2L", "x2", [120, 70], [-300, -60], 58), label("x4L", "x4", [120, 70], [-190, 100], 58),
-            label("x8", "x8", [120, 70], [0, 150], 64, "#ffd23f"), label("x4R", "x4", [120, 70], [190, 100], 58),
+            label("x8", "x8", [120, 70], [0, 150], 64, "#5a3d00"), label("x4R", "x4", [120, 70], [190, 100], 58),
             label("x2R", "x2", [120, 70], [300, -60], 58),
             {"name": "Arrow", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10], [60, 330]),
                                                             {"type": "Image", "sprite": "WheelArrow"}]},
