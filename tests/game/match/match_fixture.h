@@ -4,6 +4,8 @@
 // the match controller's calls with their game time.
 
 #include <string>
+
+#include "tests/game/test_player_objects.h"
 #include <utility>
 #include <vector>
 
@@ -93,18 +95,7 @@ inline std::string MatchScene(MatchOptions o = {}) {
     {"name": "Canvas", "components": [{"type": "Canvas"}],
      "children": [{"name": "Stick", "components": [{"type": "RectTransform"}, {"type": "Joystick"}]},
                   {"name": "Counter", "components": [{"type": "RectTransform"}, {"type": "RichTextLabel"}]}]},
-    {"name": "Aimer", "tag": "Aimer", "components": [{"type": "ParticleEffect"}], "children": [{"name": "Ring"}]},
-    {"name": "Confetti", "tag": "Confetti", "components": [{"type": "ParticleEffect", "playOnEnable": false}]},
-    {"name": "ThrowSpot", "position": [0, 0, 5]},
-    {"name": "PlayerBar", "position": [0, 3, 0]},
-    {"name": "Player", "tag": "Player", "layer": 8, "position": [0, 1, 0], "components": [
-      {"type": "RigidBody"}, {"type": "CapsuleCollider"}, {"type": "Animator"},
-      {"type": "RagdolMaintainer", "hip": "/Player/hip"}, {"type": "FieldOfView"},
-      {"type": "Health", "maxHealth": 100},
-      {"type": "PlayerMovement", "myBomb": "/Player/hip/Bomb", "defaultThrowPos": "/ThrowSpot",
-       "HealthBar": "/PlayerBar"}],
-     "children": [{"name": "hip", "position": [0, 0.2, 0], "children": [{"name": "Bomb"}]},
-                  {"name": "Arc", "components": [{"type": "PolylineRenderer"}]}]})" +
+)" + TestPlayerObjects() +
          enemies + R"(
   ]})";
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "tests/game/test_player_objects.h"
+
 namespace game::testing {
 
 struct ScreenOptions {
@@ -81,18 +83,7 @@ inline std::string ScreenScene(ScreenOptions o = {}) {
     {"name": "StartCam", "components": [{"type": "VirtualCamera", "priority": 20}]},
     {"name": "FollowCam", "tag": "FollowCam", "components": [{"type": "VirtualCamera"}]},
     {"name": "WonCam", "tag": "WonCam", "components": [{"type": "VirtualCamera", "priority": 1}]},
-    {"name": "Aimer", "tag": "Aimer", "components": [{"type": "ParticleEffect"}], "children": [{"name": "Ring"}]},
-    {"name": "Confetti", "tag": "Confetti", "components": [{"type": "ParticleEffect", "playOnEnable": false}]},
-    {"name": "ThrowSpot", "position": [0, 0, 5]},
-    {"name": "PlayerBar", "position": [0, 3, 0]},
-    {"name": "Player", "tag": "Player", "layer": 8, "position": [0, 1, 0], "components": [
-      {"type": "RigidBody"}, {"type": "CapsuleCollider"}, {"type": "Animator"},
-      {"type": "RagdolMaintainer", "hip": "/Player/hip"}, {"type": "FieldOfView"},
-      {"type": "Health", "maxHealth": 100},
-      {"type": "PlayerMovement", "myBomb": "/Player/hip/Bomb", "defaultThrowPos": "/ThrowSpot",
-       "HealthBar": "/PlayerBar"}],
-     "children": [{"name": "hip", "position": [0, 0.2, 0], "children": [{"name": "Bomb"}]},
-                  {"name": "Arc", "components": [{"type": "PolylineRenderer"}]}]})" +
+)" + TestPlayerObjects() +
          enemies + R"(
   ]})";
 }
