@@ -31,13 +31,8 @@ SequenceHandle Component::StartSequence(std::string_view name, const OperationAr
     LogError(TypeName(), " on ", object_->Path(), " has no sequence named \"", name, "\"");
     return {};
   }
-  OperationArg converted = arg;
-  if (op->arg == ArgKind::Float && arg.Kind() == ArgKind::Int) converted.value = static_cast<float>(std::get<int>(arg.value));
-  if (converted.Kind() != op->arg) {
-    LogError("sequence ", TypeName(), ".", name, " takes ", ArgKindName(op->arg), ", given ",
-             ArgKindName(arg.Kind()));
-    return {};
-  }
+  OperationArg converted;
+  if (!FitArgument(*this, *op, arg, converted)) return {};
   SequenceHandle handle;
   GetWorld().Guard(this, op->name.c_str(), [&] { handle = sequences_.Start(op->sequence(*this, converted), op->name); });
   return handle;

@@ -86,6 +86,15 @@ TypeRegistry& TypeRegistry::Global() {
   return registry;
 }
 
+bool FitArgument(const Component& component, const OperationInfo& op, const OperationArg& arg, OperationArg& out) {
+  out = arg;
+  if (op.arg == ArgKind::Float && arg.Kind() == ArgKind::Int) out.value = static_cast<float>(std::get<int>(arg.value));
+  if (out.Kind() == op.arg) return true;
+  LogError("operation ", component.TypeName(), ".", op.name, " takes ", ArgKindName(op.arg), ", given ",
+           ArgKindName(arg.Kind()));
+  return false;
+}
+
 bool CallOperation(Component& component, std::string_view operation, const OperationArg& arg) {
   const TypeInfo* type = component.Type();
   const OperationInfo* op = type != nullptr ? type->FindOperation(operation) : nullptr;
@@ -93,15 +102,8 @@ bool CallOperation(Component& component, std::string_view operation, const Opera
     LogError(component.TypeName(), " on ", component.Object().Path(), " has no operation named \"", operation, "\"");
     return false;
   }
-  OperationArg converted = arg;
-  if (op->arg == ArgKind::Float && arg.Kind() == ArgKind::Int) {
-    converted.value = static_cast<float>(std::get<int>(arg.value));
-  }
-  if (converted.Kind() != op->arg) {
-    LogError("operation ", component.TypeName(), ".", operation, " takes ", ArgKindName(op->arg), ", given ",
-             ArgKindName(arg.Kind()));
-    return false;
-  }
+  OperationArg converted;
+  if (!FitArgument(component, *op, arg, converted)) return false;
   if (op->isSequence) {
     component.StartSequence(operation, converted);
     return true;

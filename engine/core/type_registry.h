@@ -204,6 +204,10 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
   return *this;
 }
 
+/// The argument as the operation takes it (an int serves a float operation); logs an error naming the operation
+/// and returns false when it does not fit.
+bool FitArgument(const Component& component, const OperationInfo& op, const OperationArg& arg, OperationArg& out);
+
 /// Calls an operation by name with an argument; logs an error and returns false when the type has no such
 /// operation or the argument does not fit (an int is accepted where a float is expected).
 bool CallOperation(Component& component, std::string_view operation, const OperationArg& arg = {});
