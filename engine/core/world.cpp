@@ -566,26 +566,24 @@ Status World::ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info) {
 // ---- spawning --------------------------------------------------------------------------------------------
 
 SceneObject* World::Spawn(const TemplateRef& templ, SceneObject* parent) {
-  Result<SceneObject*> built = BuildFromTemplate(*this, templ, parent);
-  if (!built) {
-    LogError("Spawn failed: ", built.ErrorMessage());
-    return nullptr;
-  }
-  SceneObject* root = built.Value();
-  FinishConstruction(*root);
-  return ResolveObject(root->Id()) != nullptr ? root : nullptr;
+  return SpawnAt(templ, parent, nullptr, nullptr);
 }
 
 SceneObject* World::Spawn(const TemplateRef& templ, const Vec3& position, const Quat& rotation,
                           SceneObject* parent) {
+  return SpawnAt(templ, parent, &position, &rotation);
+}
+
+SceneObject* World::SpawnAt(const TemplateRef& templ, SceneObject* parent, const Vec3* position,
+                            const Quat* rotation) {
   Result<SceneObject*> built = BuildFromTemplate(*this, templ, parent);
   if (!built) {
     LogError("Spawn failed: ", built.ErrorMessage());
     return nullptr;
   }
   SceneObject* root = built.Value();
-  root->GetTransform().SetPositionAndRotation(position, rotation);
-  FinishConstruction(*root);
+  if (position != nullptr) root->GetTransform().SetPositionAndRotation(*position, *rotation);
+  FinishConstruction(*root);  // its hooks may destroy it again
   return ResolveObject(root->Id()) != nullptr ? root : nullptr;
 }
 

@@ -228,6 +228,7 @@ class World {
   void ApplyPendingLoad();
   Status ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info);
   void NotifyActiveChanged(SceneObject& o, bool active);
+  SceneObject* SpawnAt(const TemplateRef& templ, SceneObject* parent, const Vec3* position, const Quat* rotation);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
