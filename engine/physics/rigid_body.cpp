@@ -213,14 +213,18 @@ void RigidBody::AddForce(const Vec3& force) {
   body_->applyCentralForce(ToBullet(force));
 }
 
+bool RigidBody::PoseInBullet() const {
+  // A transform that game code has moved since the last step is the body's pose now; Bullet hears of it only
+  // at the next step, and a move request made from its stale pose would fling the body back.
+  return body_ != nullptr && physics_ != nullptr && GetTransform().Version() == syncedVersion_;
+}
+
 Vec3 RigidBody::Position() const {
-  return body_ != nullptr && physics_ != nullptr ? FromBullet(body_->getWorldTransform().getOrigin())
-                                                 : GetTransform().Position();
+  return PoseInBullet() ? FromBullet(body_->getWorldTransform().getOrigin()) : GetTransform().Position();
 }
 
 Quat RigidBody::Rotation() const {
-  return body_ != nullptr && physics_ != nullptr ? FromBullet(body_->getWorldTransform().getRotation())
-                                                 : GetTransform().Rotation();
+  return PoseInBullet() ? FromBullet(body_->getWorldTransform().getRotation()) : GetTransform().Rotation();
 }
 
 void RigidBody::SetPosition(const Vec3& position) {

@@ -87,6 +87,7 @@ class RigidBody final : public Component {
   void ApplySettings();   ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
   void SwitchKind();      ///< re-adds the body after a kinematic switch
   void PushPoseToBullet(bool teleport);
+  [[nodiscard]] bool PoseInBullet() const;  ///< no game write to the transform since the last step
 
   // Settings (content fields).
   float mass_ = 1;                  ///< kg

@@ -123,5 +123,19 @@ TEST(PhysicsBodies, SettingTheTransformTeleports) {
   EXPECT_LT(glm::length(body->Velocity()), 0.5f);  // moved, not flung
 }
 
+TEST(PhysicsBodies, AMoveRightAfterATeleportStartsFromTheNewPlace) {
+  // A character stood up elsewhere walks on from there in the same step, as a recovering ragdoll does.
+  SceneRunner run(Scene({Floor(), Box("Walker", 0, 0.5f, R"(, "freezeRotationX": true, "freezeRotationZ": true)")}));
+  run.AdvanceSeconds(0.5);
+  run.Find("/Walker")->GetTransform().SetPosition({3, 0.5f, 2});
+  auto* body = run.Get<RigidBody>("/Walker");
+  EXPECT_NEAR(body->Position().x, 3, 1e-5f);
+  body->MovePosition(body->Position() + Vec3{0.1f, 0, 0});
+  run.PhysicsSteps(1);
+  EXPECT_NEAR(body->Position().x, 3.1f, 0.01f);
+  EXPECT_NEAR(body->Position().z, 2, 0.01f);
+  EXPECT_LT(glm::length(body->Velocity()), 0.5f);
+}
+
 }  // namespace
 }  // namespace engine
