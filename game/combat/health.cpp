@@ -40,7 +40,17 @@ void Health::TakeDamage(float damage) {
   if (engine::Image* bar = healthBar.Get()) bar->SetFillAmount(maxHealth > 0 ? currentHealth / maxHealth : 0);
   if (engine::Animator* anim = animator.Get()) anim->SetTrigger("TakeDamage");
   if (currentHealth > 0) return;
+  Die();
+}
 
+void Health::Kill() {
+  if (currentHealth <= 0) return;
+  currentHealth = 0;
+  if (engine::Image* bar = healthBar.Get()) bar->SetFillAmount(0);
+  Die();
+}
+
+void Health::Die() {
   if (Died.HasSubscribers()) Died.Raise();
   Object().SetLayer(kDeadLayer);
   if (alreadyDied) return;
@@ -76,6 +86,7 @@ void Health::Register(engine::TypeRegistry& r) {
       .Field("enemyHealth", &Health::enemyHealth)
       .Field("gameManager", &Health::gameManager)  // taken on the first frame; named in the log when missing
       .Operation("TakeDamage", &Health::TakeDamage)
+      .Operation("Kill", &Health::Kill)
       .Operation("Upgrade", &Health::Upgrade)
       .Operation("EnableRandomSkin", &Health::EnableRandomSkin)
       .Operation("DeactivateAfterTime", &Health::DeactivateAfterTime);

@@ -45,6 +45,9 @@ class Health : public engine::Component {
 
   /// The single entry for all damage; ignored while dead.
   void TakeDamage(float damage);
+  /// Takes a living character out of the match for good: no hit points left and the death reported, as a
+  /// killing hit would, so that the match can still end. Nothing happens to a dead one.
+  void Kill();
   /// Adds to upgradeLevel and stores the sum as "PlayerUpgradeLevel".
   void Upgrade(float upgradeAmount);
   /// Shows one of the first kSkinCount children at random and hides the others among them.
@@ -53,6 +56,9 @@ class Health : public engine::Component {
   engine::Sequence DeactivateAfterTime();
 
   static void Register(engine::TypeRegistry& r);
+
+ private:
+  void Die();  ///< what a killing hit does after the hit itself
 };
 
 }  // namespace game

@@ -284,6 +284,9 @@ void AIMovement::DisableCharacter() {
 
 engine::Sequence AIMovement::DisableAfterTime() {
   co_await engine::Seconds{kSwitchOffDelay};
+  // A kill zone switches off an enemy that survived its damage too; one that left unreported would leave the
+  // match waiting for it for ever.
+  if (Health* own = GetComponent<Health>()) own->Kill();
   Object().SetActive(false);
 }
 

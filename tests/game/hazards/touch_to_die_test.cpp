@@ -10,8 +10,10 @@
 #include "engine/physics/rigid_body.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
+#include "game/match/game_manager.h"
 #include "game/player/ragdol_maintainer.h"
 #include "tests/game/enemy/enemy_arena.h"
+#include "tests/game/match/match_fixture.h"
 
 namespace game {
 namespace {
@@ -24,6 +26,10 @@ std::string ZoneScene(bool trigger, const std::string& extraObjects) {
     {"name": "Pooler", "components": [{"type": "ObjectPooler", "poolItems": [
       {"prefabName": "LargeExplosive", "prefab": "TestBombVfx", "poolSize": 1}]}]},
     {"name": "Sound", "components": [{"type": "AudioSource"}, {"type": "SoundManager"}]},
+    {"name": "Managers", "components": [{"type": "GameManager", "uIManager": "/Managers:UiSpy"},
+      {"type": "UiSpy", "DeathCounter": "/Canvas/Counter", "scoreText": "/Canvas/Counter"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Counter", "components": [{"type": "RectTransform"}, {"type": "RichTextLabel"}]}]},
     {"name": "Anchor", "position": [0, 20, 0]},
     {"name": "FollowCam", "components": [{"type": "VirtualCamera", "follow": "/Anchor"}]},
     {"name": "Zone", "position": [0, -5, 0], "components": [
@@ -35,10 +41,13 @@ std::string ZoneScene(bool trigger, const std::string& extraObjects) {
 
 class KillZone : public ::testing::Test {
  protected:
-  void SetUp() override { testing::AddEnemyContent(); }
+  void SetUp() override {
+    testing::AddEnemyContent();
+    testing::UiSpy::Register();
+  }
 };
 
-TEST_F(KillZone, ARootColliderCosts200ALimb100AndAnEnemyIsSwitchedOffThoughItSurvives) {
+TEST_F(KillZone, ARootColliderCosts200ALimb100AndAnEnemyIsSwitchedOffAndCountedThoughItSurvives) {
   struct Case {
     const char* what;
     const char* tag;
@@ -61,6 +70,7 @@ TEST_F(KillZone, ARootColliderCosts200ALimb100AndAnEnemyIsSwitchedOffThoughItSur
       run.Find("/Who/arm")->SetActive(false);  // one limb
       run.Get<RagdolMaintainer>("/Who")->TurnOnRagdoll();
     }
+    GameManager::instance->totalEnemies = 2;  // as if a match with another enemy left were running
     auto* health = run.Get<Health>("/Who");
     while (health->currentHealth == 300 && run.GetWorld().Time() < 3) run.PhysicsSteps(1);
     const double entered = run.GetWorld().Time();
@@ -73,6 +83,9 @@ TEST_F(KillZone, ARootColliderCosts200ALimb100AndAnEnemyIsSwitchedOffThoughItSur
     EXPECT_TRUE(who->ActiveSelf());
     run.AdvanceSeconds(0.1 + 2 * kFrame);
     EXPECT_EQ(who->ActiveSelf(), player);  // an enemy goes 3 s after entering, alive or not
+    // and leaves the match counted, so that it can still end
+    EXPECT_EQ(health->currentHealth <= 0, !player);
+    EXPECT_EQ(run.Get<testing::UiSpy>("/Managers")->CounterText(), player ? "" : "1/2");
     if (player) {
       // The ragdoll freezes where it lies 5 s after the entry.
       run.AdvanceSeconds(entered + RagdolMaintainer::kFreezeDelay + 2 * kFrame - run.GetWorld().Time());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/off_screen_indicator.h"
+#include "game/combat/health.h"
 #include "game/enemy/ai_movement.h"
 #include "game/player/player_movement.h"
 #include "tests/game/game_runner.h"
@@ -136,6 +137,27 @@ TEST_F(Match, OutcomeIsDecidedExactlyOnce) {
     }
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   }
+}
+
+TEST_F(Match, AnEnemySwitchedOffAliveStillCountsSoTheMatchCanEnd) {
+  // A kill zone's 100 damage leaves a tough enemy alive, and it is switched off all the same.
+  testing::GameRunner run(MatchScene({.enemies = 2}));
+  run.Frames(1);
+  GameManager* gm = GameManager::instance.Get();
+  auto* ui = run.Get<UiSpy>("/Managers");
+  gm->StartGame(0.0f);
+  run.AdvanceSeconds(0.3);
+  for (const char* path : {"/Enemy[0]", "/Enemy[1]"}) run.Get<AIMovement>(path)->DisableGameObject();
+  run.AdvanceSeconds(AIMovement::kSwitchOffDelay + 2 * kFrame);
+  for (const char* path : {"/Enemy[0]", "/Enemy[1]"}) {
+    EXPECT_FALSE(run.Find(path)->ActiveSelf()) << path;
+    EXPECT_LE(run.Get<Health>(path)->currentHealth, 0) << path;
+  }
+  EXPECT_EQ(ui->CounterText(), "2/2");
+  EXPECT_TRUE(gm->gameOver);
+  run.AdvanceSeconds(GameManager::kWinScreenDelay + kFrame);
+  EXPECT_EQ(ui->Count("PlayerWon"), 1);
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
 TEST_F(Match, LevelWithoutEnemiesReadsZeroOfZero) {
