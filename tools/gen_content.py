@@ -72,10 +72,14 @@ for who, skins in PALETTES.items():
         MATERIALS[f"{who}Accent{i}"] = {"color": accent}
 
 # ---- skeleton -----------------------------------------------------------------------------------------------
-# name, parent, local position (m), collider, joint, joint axis, mass (kg). The root's capsule centre is 0.9 m
-# above the feet; the pelvis sits 0.1 m above it.
+# The character's root stands at its feet, so a character stood up where its hip lay starts above the floor and
+# drops onto it; the capsule's centre is 0.9 m up and the pelvis sits 0.1 m above that.
+CAPSULE_CENTRE = 0.9
+HIP_HEIGHT = CAPSULE_CENTRE + 0.1
+
+# name, parent, local position (m), collider, joint, joint axis, mass (kg).
 BONES = [
-    ("hip", None, [0, 0.1, 0], ("box", [0.34, 0.2, 0.22]), None, None, 3),
+    ("hip", None, [0, HIP_HEIGHT, 0], ("box", [0.34, 0.2, 0.22]), None, None, 3),
     ("spine", "hip", [0, 0.1, 0], ("capsule", 0.12, 0.5, [0, 0.25, 0]), "hinge", [1, 0, 0], 3),
     ("head", "spine", [0, 0.5, 0], ("sphere", 0.14, [0, 0.12, 0]), "cone", [0, 1, 0], 1.5),
     ("arm_upper_l", "spine", [-0.2, 0.42, 0], ("capsule", 0.05, 0.3, [0, -0.15, 0]), "cone", [0, -1, 0], 1),
@@ -186,7 +190,7 @@ def character(who, is_player, tune):
     hand_bomb = {"name": "myBomb", "position": [0, -0.32, 0.05], "children": [
         {"name": "Mesh", "components": [{"type": "MeshRenderer", "mesh": "Sphere", "size": [0.28, 0.28, 0.28],
                                          "materials": ["Bomb"]}]}]}
-    health_bar = {"name": "HealthBar", "active": False, "children": [
+    health_bar = {"name": "HealthBar", "active": False, "position": [0, 2.3, 0], "children": [
         {"name": "Back", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.0, 0.14, 0.04],
                                          "materials": ["BarBack"], "castShadows": False}]},
         {"name": "Fill", "position": [0, 0, -0.03], "components": [
@@ -195,7 +199,7 @@ def character(who, is_player, tune):
     comps = [
         {"type": "RigidBody", "mass": 60, "freezeRotationX": True, "freezeRotationY": True,
          "freezeRotationZ": True},
-        {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8, "friction": 0.2},
+        {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8, "center": [0, CAPSULE_CENTRE, 0], "friction": 0.2},
         {"type": "Animator", "controller": "Character"},
         {"type": "Health", "maxHealth": tune["health"], "animator": "/", "enemyHealth": not is_player},
         {"type": "RagdolMaintainer", "hip": "/hip"},
@@ -218,17 +222,18 @@ def character(who, is_player, tune):
              "knockbackTime": 1.6, "PlayerIndex": tune["index"], "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb",
              "bombCooldownSpeed": tune["cooldown"], "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
             {"type": "OffScreenIndicator", "enabled": False, "arrowSprite": "IndicatorArrow",
-             "color": tune["arrow"], "worldOffset": [0, 1, 0]},
+             "color": tune["arrow"], "worldOffset": [0, 1.9, 0]},
         ]
     children = [skin(who, i) for i in range(5)]
     children.append(skeleton(hand_bomb))
     children.append(health_bar)
     if is_player:
         # Seeing no enemy, the player throws 6 m ahead of itself.
-        children.append({"name": "defaultThrowPos", "position": [0, -0.9, 6]})
+        children.append({"name": "defaultThrowPos", "position": [0, 0, 6]})
     else:
-        children.append({"name": "DetectPoint", "position": [0, -0.9, 2.2]})  # far enough ahead for a probe a second
-    children.append({"name": "Shadow", "position": [0, -0.88, 0], "components": [
+        # Farther ahead than an enemy walks between two probes (one a second).
+        children.append({"name": "DetectPoint", "position": [0, 0, 3.0]})
+    children.append({"name": "Shadow", "position": [0, 0.02, 0], "components": [
         {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 0.01, 0.8], "materials": ["Shadow"],
          "castShadows": False}]})
     return {"name": who if is_player else "Enemy" + who, "tag": "Player" if is_player else "Enemy",
@@ -241,13 +246,13 @@ BOMB_GRAVITY = -20.0
 
 ENEMIES = {
     # Slow and tough, throws rarely.
-    "Brute": {"health": 140, "view": 9, "angle": 120, "speed": 2.2, "cooldown": 4.5, "index": 2, "arrow": "#ff7043"},
-    # Fast and frail.
-    "Runner": {"health": 60, "view": 10, "angle": 140, "speed": 3.0, "cooldown": 4.0, "index": 3, "arrow": "#1de9b6"},
+    "Brute": {"health": 240, "view": 7, "angle": 80, "speed": 1.8, "cooldown": 4.5, "index": 2, "arrow": "#ff7043"},
+    # Fast and frail, with a wide eye.
+    "Runner": {"health": 140, "view": 8, "angle": 100, "speed": 2.4, "cooldown": 4.0, "index": 3, "arrow": "#1de9b6"},
     # Average walker that bombs often.
-    "Bomber": {"health": 80, "view": 10, "angle": 120, "speed": 2.6, "cooldown": 3.2, "index": 4, "arrow": "#ff1744"},
+    "Bomber": {"health": 180, "view": 8, "angle": 80, "speed": 2.1, "cooldown": 3.2, "index": 4, "arrow": "#ff1744"},
     # Sees far in a narrow cone.
-    "Sniper": {"health": 70, "view": 15, "angle": 60, "speed": 2.6, "cooldown": 3.8, "index": 5, "arrow": "#ffeb3b"},
+    "Sniper": {"health": 160, "view": 13, "angle": 50, "speed": 2.1, "cooldown": 3.8, "index": 5, "arrow": "#ffeb3b"},
 }
 
 
@@ -302,14 +307,15 @@ def track(bone, rot=None, pos=None):
 
 def clips():
     write("clips/CharacterIdle.json", {"length": 1.6, "loop": True, "tracks": [
-        track("hip", pos=[[0, 0, 0.1, 0], [0.8, 0, 0.08, 0], [1.6, 0, 0.1, 0]]),
+        track("hip", pos=[[0, 0, HIP_HEIGHT, 0], [0.8, 0, HIP_HEIGHT - 0.02, 0], [1.6, 0, HIP_HEIGHT, 0]]),
         track("spine", rot=[[0, 0, 0, 0], [0.8, 3, 0, 0], [1.6, 0, 0, 0]]),
         track("arm_upper_l", rot=[[0, 0, 0, 8], [0.8, 0, 0, 12], [1.6, 0, 0, 8]]),
         track("arm_upper_r", rot=[[0, 0, 0, -8], [0.8, 0, 0, -12], [1.6, 0, 0, -8]]),
     ]})
     s = 40
     write("clips/CharacterRun.json", {"length": 0.6, "loop": True, "tracks": [
-        track("hip", pos=[[0, 0, 0.1, 0], [0.15, 0, 0.14, 0], [0.3, 0, 0.1, 0], [0.45, 0, 0.14, 0], [0.6, 0, 0.1, 0]]),
+        track("hip", pos=[[0, 0, HIP_HEIGHT, 0], [0.15, 0, HIP_HEIGHT + 0.04, 0], [0.3, 0, HIP_HEIGHT, 0],
+                          [0.45, 0, HIP_HEIGHT + 0.04, 0], [0.6, 0, HIP_HEIGHT, 0]]),
         track("spine", rot=[[0, 12, 0, 0], [0.6, 12, 0, 0]]),
         track("leg_upper_l", rot=[[0, -s, 0, 0], [0.3, s, 0, 0], [0.6, -s, 0, 0]]),
         track("leg_upper_r", rot=[[0, s, 0, 0], [0.3, -s, 0, 0], [0.6, s, 0, 0]]),
@@ -330,7 +336,7 @@ def clips():
         track("head", rot=[[0, 0, 0, 0], [0.1, -20, 0, 0], [0.4, 0, 0, 0]]),
     ]})
     write("clips/CharacterWin.json", {"length": 0.8, "loop": True, "tracks": [
-        track("hip", pos=[[0, 0, 0.1, 0], [0.4, 0, 0.3, 0], [0.8, 0, 0.1, 0]]),
+        track("hip", pos=[[0, 0, HIP_HEIGHT, 0], [0.4, 0, HIP_HEIGHT + 0.2, 0], [0.8, 0, HIP_HEIGHT, 0]]),
         track("arm_upper_l", rot=[[0, 0, 0, 150], [0.4, 0, 0, 170], [0.8, 0, 0, 150]]),
         track("arm_upper_r", rot=[[0, 0, 0, -150], [0.4, 0, 0, -170], [0.8, 0, 0, -150]]),
         track("leg_lower_l", rot=[[0, 0, 0, 0], [0.4, 30, 0, 0], [0.8, 0, 0, 0]]),

@@ -130,7 +130,7 @@ def common(player_pos, spawn_points, waypoints):
          "rotation": [12, 180, 0], "components": [
             {"type": "VirtualCamera", "priority": 5, "follow": "/Player/hip", "lookAt": "/Player/hip",
              "fieldOfView": 40}]},
-        {"template": "Player", "name": "Player", "position": [player_pos[0], 0.9 + player_pos[1], player_pos[2]]},
+        {"template": "Player", "name": "Player", "position": [player_pos[0], player_pos[1], player_pos[2]]},
         {"name": "Aimer", "tag": "Aimer", "position": [0, 0.1, 0], "components": [
             {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "rateOverTime": 12, "lifetime": 0.5,
              "speed": 0.8, "direction": [0, 1, 0], "spread": 10, "emitterRadius": 0.45, "startSize": 0.12,
@@ -172,11 +172,11 @@ def common(player_pos, spawn_points, waypoints):
         {"name": "BGMusic", "components": [{"type": "AudioSource", "clip": "Music", "loop": True, "volume": 0.35,
                                             "playOnAwake": True}, {"type": "BGMusic"}]},
         {"name": "SpawnPoints", "children": [
-            {"name": f"SpawnPoint{i}", "position": [p[0], 0.9 + p[1], p[2]], "rotation": [0, p[3], 0]}
+            {"name": f"SpawnPoint{i}", "position": [p[0], p[1], p[2]], "rotation": [0, p[3], 0]}
             for i, p in enumerate(spawn_points)]},
         {"name": "WayPoints", "children": [
-            # At the height of a standing character's root: a waypoint counts as reached only within 0.1 m.
-            {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], 0.9 + p[1], p[2]]}
+            # At the height of a standing character's root, its feet: a waypoint counts as reached only within 0.1 m.
+            {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], p[1], p[2]]}
             for i, p in enumerate(waypoints)]},
         {"name": "KillZone", "position": [0, -7, 0], "components": [
             {"type": "BoxCollider", "size": [2000, 2, 2000], "isTrigger": True},  # wide: nothing flung falls past it
@@ -210,8 +210,9 @@ def hexagon_scene():
     radius, rings = 1.25, 4  # 61 tiles
     tiles = hex_floor(rings, radius, 0.6)
     spawns = [(-5, 0, 5, 180), (5, 0, 5, 180), (-6, 0, -2, 90), (6, 0, -2, -90)]
-    waypoints = [(-6, 0, 6), (0, 0, 7), (6, 0, 6), (7, 0, 0), (5, 0, -5), (0, 0, -6), (-5, 0, -5), (-7, 0, 0),
-                 (0, 0, 0), (-3, 0, 2), (3, 0, 2)]
+    # Well inside the rim: an enemy walks straight at its waypoint and, pushed off its line, walks on past it.
+    waypoints = [(-4, 0, 3.5), (0, 0, 4.5), (4, 0, 3.5), (4.5, 0, 0), (3.5, 0, -3.5), (0, 0, -4), (-3.5, 0, -3.5),
+                 (-4.5, 0, 0), (0, 0, 0), (-2, 0, 1.5), (2, 0, 1.5)]
     objs = common((0, 0, -4), spawns, waypoints)
     objs.insert(0, {"name": "Floor", "children": tiles})
     objs.insert(1, {"name": "FallingFloor", "active": False, "components": [
@@ -230,17 +231,18 @@ def platforms_scene():
         ("East", (10, 0.4, 1), (5, 1, 7), "Grass"),
         ("West", (-10, 0.4, 1), (5, 1, 7), "Grass"),
         # Bridges reach from island to island: the gaps beside them are the edges to mind.
-        ("BridgeN", (0, 0, 6.5), (3, 1, 4), "Stone"),
-        ("BridgeS", (0, 0, -6.25), (3, 1, 3.5), "Stone"),
-        ("BridgeE", (6, 0.2, 1), (3, 1, 3), "Stone"),
-        ("BridgeW", (-6, 0.2, 1), (3, 1, 3), "Stone"),
+        ("BridgeN", (0, 0, 6.5), (4, 1, 4), "Stone"),
+        ("BridgeS", (0, 0, -6.25), (4, 1, 3.5), "Stone"),
+        ("BridgeE", (6, 0.2, 1), (3, 1, 4), "Stone"),
+        ("BridgeW", (-6, 0.2, 1), (3, 1, 4), "Stone"),
     ]
     floor = [{"name": n, "tag": "Ground", "layer": L_GROUND, "position": [p[0], p[1] - s[1] / 2, p[2]],
               "components": [{"type": "MeshRenderer", "mesh": "Box", "size": list(s), "materials": ["Dirt", m]},
                              {"type": "BoxCollider", "size": list(s)}]} for n, p, s, m in islands]
     spawns = [(-2, 0, 11, 180), (2, 0, 11, 180), (10, 0.4, 2, -90), (-10, 0.4, 2, 90)]
-    waypoints = [(-2.5, 0, 12), (2.5, 0, 10), (0, 0, 3), (-3, 0, -2), (3, 0, -2), (10, 0.4, 3), (10, 0.4, -1),
-                 (-10, 0.4, 3), (-10, 0.4, -1), (0, 0, -10)]
+    # On the lines of the bridges, so that most walks from island to island cross on one.
+    waypoints = [(0, 0, 12), (0, 0, 9.5), (0, 0, 3), (0, 0, -3), (3, 0, 1), (-3, 0, 1), (10, 0.4, 1), (-10, 0.4, 1),
+                 (0, 0, -10)]
     objs = common((0, 0, -3), spawns, waypoints)
     objs.insert(0, {"name": "Floor", "children": floor})
     objs.insert(1, {"name": "FallingFloor", "active": False, "comment": "no hazard on this level"})
