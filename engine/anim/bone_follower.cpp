@@ -14,12 +14,15 @@ void BoneFollower::Follow() {
       offset == placedOffset_ && rotationOffset == placedRotationOffset_) {
     return;
   }
-  own.SetPositionAndRotation(b.TransformPoint(offset), b.Rotation() * EulerToQuat(rotationOffset));
+  if (rotationOffset != placedRotationOffset_) {
+    offsetRotation_ = EulerToQuat(rotationOffset);
+    placedRotationOffset_ = rotationOffset;
+  }
+  own.SetPositionAndRotation(b.TransformPoint(offset), b.Rotation() * offsetRotation_);
   placedOn_ = target;
   boneVersion_ = b.Version();
   ownVersion_ = own.Version();
   placedOffset_ = offset;
-  placedRotationOffset_ = rotationOffset;
 }
 
 void RegisterBoneFollower(TypeRegistry& registry) {

@@ -36,6 +36,7 @@ class BoneFollower final : public Component {
   std::uint64_t ownVersion_ = 0;
   Vec3 placedOffset_{0};
   Vec3 placedRotationOffset_{0};
+  Quat offsetRotation_{1, 0, 0, 0};  ///< rotationOffset as a rotation, made when it changes
 };
 
 void RegisterBoneFollower(TypeRegistry& registry);

@@ -15,6 +15,7 @@ void Transform::MarkDirty() {
   // Descendants' world poses depend on ours; their versions change with it.
   version_ = ++gVersionCounter;
   dirty_ = true;
+  inverseDirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -45,7 +46,13 @@ const Mat4& Transform::LocalToWorld() const {
   return localToWorld_;
 }
 
-Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+const Mat4& Transform::WorldToLocal() const {
+  if (inverseDirty_) {
+    worldToLocal_ = glm::inverse(LocalToWorld());
+    inverseDirty_ = false;
+  }
+  return worldToLocal_;
+}
 
 Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
 

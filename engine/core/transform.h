@@ -44,7 +44,8 @@ class Transform {
   /// Both at once: the parent's pose is inverted once and the subtree marked changed once.
   void SetPositionAndRotation(const Vec3& p, const Quat& q);
   [[nodiscard]] const Mat4& LocalToWorld() const;
-  [[nodiscard]] Mat4 WorldToLocal() const;
+  /// The inverse of LocalToWorld, kept until the pose changes (children placed in turn share one inversion).
+  [[nodiscard]] const Mat4& WorldToLocal() const;
 
   [[nodiscard]] Vec3 Forward() const { return Rotation() * kForward; }
   [[nodiscard]] Vec3 Right() const { return Rotation() * kRight; }
@@ -96,7 +97,9 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable Mat4 localToWorld_{1};
+  mutable Mat4 worldToLocal_{1};
   mutable bool dirty_ = true;
+  mutable bool inverseDirty_ = true;
   std::uint64_t version_ = 1;
 };
 
