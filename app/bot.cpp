@@ -176,17 +176,34 @@ engine::Vec3 Bot::SafeDirection(const engine::Vec3& from, const engine::Vec3& go
   return engine::Vec3(0);
 }
 
+engine::Joystick* Bot::Stick() {
+  if (!stick_.Exists()) {
+    const std::vector<engine::Joystick*> sticks = world_.FindComponents<engine::Joystick>(true);
+    if (!sticks.empty()) stick_ = sticks.front();
+  }
+  return stick_.Get();
+}
+
 void Bot::Hold(engine::Vec2 direction) {
-  // A hold lasts until changed; asking again for nearly the same direction would only search the scene.
+  // A hold lasts until changed.
   const engine::Vec2 d = direction - held_;
   if (holding_ && d.x * d.x + d.y * d.y < kSameDirection * kSameDirection) return;
-  holding_ = engine::UiDriver(world_).HoldJoystick(direction);
+  if (engine::Joystick* stick = Stick()) {
+    stick->Hold(direction);
+    holding_ = true;
+  } else {
+    holding_ = engine::UiDriver(world_).HoldJoystick(direction);  // logs the missing stick
+  }
   held_ = direction;
 }
 
 void Bot::Release() {
   if (!holding_) return;
-  (void)engine::UiDriver(world_).ReleaseJoystick();
+  if (engine::Joystick* stick = Stick()) {
+    stick->ReleaseHold();
+  } else {
+    (void)engine::UiDriver(world_).ReleaseJoystick();
+  }
   holding_ = false;
 }
 

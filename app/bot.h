@@ -11,6 +11,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/ui/joystick.h"
 
 namespace app {
 
@@ -54,6 +55,8 @@ class Bot final : public engine::WorldObserver {
   [[nodiscard]] engine::Vec3 SafeDirection(const engine::Vec3& from, const engine::Vec3& goal) const;
   void Hold(engine::Vec2 direction);
   void Release();
+  /// The scene's first joystick, found once per scene; nullptr without one.
+  engine::Joystick* Stick();
 
   engine::World& world_;
   double sceneStart_ = 0;  ///< s of game time the active scene loaded
@@ -64,6 +67,7 @@ class Bot final : public engine::WorldObserver {
   double releasedUntil_ = 0;  ///< s of game time until which the stick stays released
   bool holding_ = false;
   engine::Vec2 held_{0};  ///< the direction being held
+  engine::Ref<engine::Joystick> stick_;
   int throws_ = 0;
 };
 
