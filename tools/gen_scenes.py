@@ -53,19 +53,19 @@ def canvas():
         # Slides up: anchored to the top edge, its bottom edge 420 below it.
         {"name": "Title", "layer": L_UI, "components": [rect([0.5, 1], [0.5, 1], [0.5, 0], [0, -480], [1000, 300])],
          "children": [label("TitleText", "BLASTYARD", [1000, 180], [0, 40], 150, "#ffd23f"),
-                      label("Subtitle", "last one standing wins", [1000, 80], [0, -90], 56, "#ffffff")]},
+                      label("Subtitle", "last one standing wins", [1000, 80], [0, -90], 56, "#ffffff"),
+                      label("Hint", "drag to walk, let go to throw", [1000, 70], [0, -170], 46, "#ffffffc0")]},
         # Slides right: anchored to the right edge, its left edge 400 inside.
         image("CoinBalance", "Panel", [360, 120], [-400, -80], "#00000090", (1, 1), (0, 1), [
             image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
             label("CoinsText", "0", [230, 100], [-20, 0], 64, "#ffe066", (1, 0.5), (1, 0.5), "Right")]),
-        # Slides down: anchored to the bottom edge, its top edge 760 above it.
-        button("Play", "Panel", [680, 250], [0, 760], "#2ecc71", ui, "StartGame",
+        # Slides down: anchored to the bottom edge, its top edge 330 above it, below the character.
+        button("Play", "Panel", [680, 250], [0, 330], "#2ecc71", ui, "StartGame",
                [label("PlayText", "PLAY", [600, 200], [0, 0], 130)], (0.5, 0), (0.5, 1)),
         # Slides left: anchored to the left edge, its right edge 620 inside.
         button("FreeCoins", "Panel", [540, 170], [810, -40], "#f39c12", ui, "ShowRewardedAds",
                [image("VideoCoin", "Coin", [90, 90], [-190, 0]),
                 label("FreeCoinsText", "+100 free", [380, 120], [50, 0], 64)], (0, 0.5), (1, 0.5)),
-        label("Hint", "drag to walk, let go to throw", [1000, 80], [0, 400], 52, "#ffffffd0", (0.5, 0), (0.5, 0)),
     ]}
     counter = {"name": "DeathCounter", "layer": L_UI, "components": [
         rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 320], [420, 140]), {"type": "Image", "sprite": "Panel",
@@ -105,7 +105,7 @@ def canvas():
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
         {"type": "UIManager", "startTransitiontime": 0.8, "ease": "InOutSine",
          "LeftPanels": ["/Canvas/MainMenu/FreeCoins"], "RightPanels": ["/Canvas/MainMenu/CoinBalance"],
-         "TopPanels": ["/Canvas/MainMenu/Title"], "BottomPanels": ["/Canvas/MainMenu/Play", "/Canvas/MainMenu/Hint"],
+         "TopPanels": ["/Canvas/MainMenu/Title"], "BottomPanels": ["/Canvas/MainMenu/Play"],
          "DeathCounter": "/Canvas/DeathCounter", "scoreText": "/Canvas/DeathCounter",
          "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText"], "EndPanel": "/Canvas/EndPanel",
          "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
@@ -126,7 +126,8 @@ def common(player_pos, spawn_points, waypoints):
         {"name": "FollowCam", "tag": "FollowCam", "position": [player_pos[0], 15, player_pos[2] - 11],
          "rotation": [52, 0, 0], "components": [
             {"type": "VirtualCamera", "priority": 10, "follow": "/Player/hip", "fieldOfView": 50}]},
-        {"name": "WonCam", "tag": "WonCam", "position": [player_pos[0], 3, player_pos[2] + 5.5],
+        # Follows the hip and looks at the feet: far enough back that the whole body shows under the counter.
+        {"name": "WonCam", "tag": "WonCam", "position": [player_pos[0], 3, player_pos[2] + 7],
          "rotation": [12, 180, 0], "components": [
             {"type": "VirtualCamera", "priority": 5, "follow": "/Player/hip", "lookAt": "/Player/hip",
              "fieldOfView": 40}]},
