@@ -452,6 +452,8 @@ void Renderer::Render(World& world, int width, int height) {
   cameraPosition_ = view.position;
   cameraForward_ = view.Forward();
   const Mat4 viewProjection = view.ProjectionMatrix() * view.ViewMatrix();
+  viewProjection_ = viewProjection;
+  nearClip_ = view.nearClip;
 
   Gather(world);
   BuildBatches();

@@ -2,15 +2,17 @@
 // The frame as the live camera sees it, drawn with OpenGL into an offscreen framebuffer: the sky gradient,
 // every mesh renderer instanced by mesh (materials travel with the instances), lit by one directional light
 // with a shadow map and the ambient light; particles as camera-facing quads and polylines as camera-facing
-// strips; then the UI (images, text, rich text, indicators) in window pixels. Needs a current GL 3.3 core or
-// GLES 3.0 context with the loader initialised (the platform's window does both); every GL object lives as
-// long as the renderer.
+// strips; then the UI (images, text, rich text, indicators) in window pixels: world-space canvases projected
+// through the camera, farthest first, then the indicators, then the screen-space canvases on top. Needs a
+// current GL 3.3 core or GLES 3.0 context with the loader initialised (the platform's window does both);
+// every GL object lives as long as the renderer.
 //
 // Per frame the renderer walks the scene once and reuses its buffers, so a steady scene allocates nothing.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/camera_view.h"
@@ -27,10 +29,12 @@ namespace engine {
 class World;
 class GlyphAtlas;
 class Sprite;
+class Canvas;
 class Image;
 class TextLabel;
 class RichTextLabel;
-class RectTransform;
+class Graphic;
+struct UiRect;
 class DirectionalLight;
 class RenderSettings;
 class ParticleEffect;
@@ -113,10 +117,14 @@ class Renderer {
   void DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProjection, const CameraView& view,
                   bool transparent);
   void DrawParticlesAndLines(const Mat4& viewProjection, const CameraView& view);
+  /// Maps an element's own units to window pixels (defined with the UI pass).
+  struct UiMap;
   void DrawUi(World& world);
-  void AddImage(const Image& image, const RectTransform& rect);
-  void AddText(const TextLabel& label, const RectTransform& rect);
-  void AddRichText(const RichTextLabel& label, const RectTransform& rect);
+  /// Adds one graphic if it belongs to the pass (world-space canvases or screen-space ones) and shows.
+  void AddGraphic(const Graphic& graphic, bool worldPass);
+  void AddImage(const Image& image, const UiRect& rect, const UiMap& map);
+  void AddText(const TextLabel& label, const UiRect& rect, const UiMap& map);
+  void AddRichText(const RichTextLabel& label, const UiRect& rect, const UiMap& map);
   void AddIndicator(const OffScreenIndicator& indicator, float canvasScale);
   /// The GL texture of a sprite (uploaded on first use), or 0 for none.
   GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite);
@@ -150,11 +158,14 @@ class Renderer {
   std::vector<const ParticleEffect*> effects_;
   std::vector<const PolylineRenderer*> polylines_;
   std::vector<const OffScreenIndicator*> indicators_;
+  std::vector<std::pair<float, const Canvas*>> worldCanvases_;  ///< squared distance from the camera, m^2
   const DirectionalLight* light_ = nullptr;
   const RenderSettings* settings_ = nullptr;
   Vec2 screen_{0};
   Vec3 cameraPosition_{0};
   Vec3 cameraForward_{0, 0, 1};
+  Mat4 viewProjection_{1};  ///< the 3D scene's, for world-space canvases
+  float nearClip_ = 0.3f;   ///< m
   Stats stats_;
 };
 

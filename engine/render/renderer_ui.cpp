@@ -1,5 +1,7 @@
 // The renderer's UI pass: images (sprites, fills, nine-slice borders), text and rich text through the glyph
-// atlas, and off-screen indicator arrows, in window pixels with the origin at the bottom left.
+// atlas, and off-screen indicator arrows, in window pixels with the origin at the bottom left. Elements of
+// world-space canvases have each point projected through the 3D scene's camera, so they are the same flat
+// triangles drawn without depth: a panel in the world stays readable in front of whatever stands before it.
 #include <algorithm>
 #include <cmath>
 
@@ -25,12 +27,6 @@ std::uint8_t Byte(float v) {
 }
 Color32 Tint(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
-/// Maps an element's own units (pivot at the origin) to window pixels.
-struct ToScreen {
-  Mat3 localToCanvas{1};
-  float scale = 1;
-  Vec2 operator()(Vec2 p) const { return TransformPoint(localToCanvas, p) * scale; }
-};
 
 /// The UV of a point of `rect` when the whole texture spans it (v runs from the top row down).
 Vec2 UvIn(const UiRect& rect, Vec2 p) {
@@ -41,6 +37,24 @@ Vec2 UvIn(const UiRect& rect, Vec2 p) {
 float SafeFontSize(float size) { return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f; }
 
 }  // namespace
+
+/// Maps an element's own units (pivot at the origin) to window pixels: through the canvas scale, or for a
+/// world-space canvas through the canvas's place in the world and the camera.
+struct Renderer::UiMap {
+  Mat3 localToCanvas{1};
+  float scale = 1;
+  bool world = false;
+  Mat4 canvasToClip{1};  ///< world space only
+  Vec2 screen{0};        ///< px, world space only
+
+  Vec2 operator()(Vec2 p) const {
+    if (!world) return TransformPoint(localToCanvas, p) * scale;
+    const Vec4 clip = canvasToClip * Vec4(TransformPoint(localToCanvas, p), 0, 1);
+    return (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+  }
+  /// How far in front of the camera a point lies, m (world space only).
+  [[nodiscard]] float Depth(Vec2 p) const { return (canvasToClip * Vec4(TransformPoint(localToCanvas, p), 0, 1)).w; }
+};
 
 GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
   if (sprite == nullptr || sprite->Width() <= 0 || sprite->Height() <= 0) return 0;
@@ -57,32 +71,58 @@ GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
 void Renderer::DrawUi(World& world) {
   ui_.Clear();
   UiSystem& ui = UiSystem::Of(world);
+  // Panels in the world first, the farthest first so nearer ones cover them; the indicators and the HUD are
+  // drawn over all of them.
+  worldCanvases_.clear();
+  for (const Canvas* canvas : ui.Canvases(CanvasRenderMode::WorldSpace)) {
+    const Vec3 offset = canvas->GetTransform().Position() - cameraPosition_;
+    const float distance2 = glm::dot(offset, offset);
+    if (std::isfinite(distance2)) worldCanvases_.emplace_back(distance2, canvas);
+  }
+  std::stable_sort(worldCanvases_.begin(), worldCanvases_.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [distance2, canvas] : worldCanvases_) {
+    for (const Graphic* g : ui.DrawList(*canvas)) AddGraphic(*g, true);
+  }
   const Canvas* top = ui.TopCanvas();
   const float topScale = top != nullptr ? top->ScaleFactor() : 1.0f;
-  // Indicators first: every panel of the HUD covers them.
+  // Indicators under the screen canvases: every panel of the HUD covers them.
   for (const OffScreenIndicator* indicator : indicators_) AddIndicator(*indicator, topScale);
-  for (Graphic* g : ui.DrawList()) {
-    const RectTransform* rect = g->Rect();
-    if (rect == nullptr) continue;
-    if (const auto* image = dynamic_cast<const Image*>(g)) {
-      AddImage(*image, *rect);
-    } else if (const auto* rich = dynamic_cast<const RichTextLabel*>(g)) {
-      AddRichText(*rich, *rect);
-    } else if (const auto* text = dynamic_cast<const TextLabel*>(g)) {
-      AddText(*text, *rect);
-    }
-  }
+  for (const Graphic* g : ui.DrawList()) AddGraphic(*g, false);
   stats_.uiDraws = ui_.Draw(uiShader_, screen_);
   stats_.drawCalls += stats_.uiDraws;
 }
 
-void Renderer::AddImage(const Image& image, const RectTransform& rect) {
-  const RectTransform::Layout layout = rect.ComputeLayout();
-  if (layout.canvas == nullptr) return;
-  const ToScreen map{layout.localToCanvas, layout.canvas->ScaleFactor()};
+void Renderer::AddGraphic(const Graphic& graphic, bool worldPass) {
+  const RectTransform* rect = graphic.Rect();
+  if (rect == nullptr) return;
+  const RectTransform::Layout layout = rect->ComputeLayout();
+  // A canvas nested in one of the other mode draws in its own pass only.
+  if (layout.canvas == nullptr || layout.canvas->IsWorldSpace() != worldPass) return;
+  UiMap map{layout.localToCanvas, layout.canvas->ScaleFactor()};
+  if (worldPass) {
+    map.world = true;
+    map.canvasToClip = viewProjection_ * layout.canvas->CanvasToWorld();
+    map.screen = screen_;
+    // A corner behind the camera (or too near it) would fling the projected element across the window.
+    const UiRect& r = layout.rect;
+    for (const Vec2 corner : {r.min, Vec2(r.min.x, r.max.y), r.max, Vec2(r.max.x, r.min.y)}) {
+      const float depth = map.Depth(corner);
+      if (!(depth >= nearClip_) || !std::isfinite(depth)) return;
+    }
+  }
+  if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
+    AddImage(*image, layout.rect, map);
+  } else if (const auto* rich = dynamic_cast<const RichTextLabel*>(&graphic)) {
+    AddRichText(*rich, layout.rect, map);
+  } else if (const auto* text = dynamic_cast<const TextLabel*>(&graphic)) {
+    AddText(*text, layout.rect, map);
+  }
+}
+
+void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map) {
   const Color32 tint = Tint(image.DrawColor());
   if (tint.a == 0) return;
-  const UiRect full = layout.rect;
 
   const std::shared_ptr<const Sprite>& sprite = image.sprite.asset;
   const GLuint texture = TextureFor(sprite);
@@ -171,11 +211,8 @@ void Renderer::AddImage(const Image& image, const RectTransform& rect) {
   }
 }
 
-void Renderer::AddText(const TextLabel& label, const RectTransform& rect) {
+void Renderer::AddText(const TextLabel& label, const UiRect& r, const UiMap& map) {
   if (!font_->Valid() || label.Text().empty()) return;
-  const RectTransform::Layout layout = rect.ComputeLayout();
-  if (layout.canvas == nullptr) return;
-  const ToScreen map{layout.localToCanvas, layout.canvas->ScaleFactor()};
   const Color32 tint = Tint(label.DrawColor());
   const float size = SafeFontSize(label.fontSize);
   if (tint.a == 0 || size <= 0) return;
@@ -185,7 +222,6 @@ void Renderer::AddText(const TextLabel& label, const RectTransform& rect) {
   const float lineHeight = size * TextLabel::kLineHeight;
   int lines = 1;
   for (char c : text) lines += c == '\n' ? 1 : 0;
-  const UiRect& r = layout.rect;
   const float top = r.Center().y + lineHeight * lines * 0.5f;
   // Each line's glyphs are centred vertically in the line's height.
   const float glyphHeight = (font_->Ascent() - font_->Descent()) * size;
@@ -216,11 +252,8 @@ void Renderer::AddText(const TextLabel& label, const RectTransform& rect) {
   }
 }
 
-void Renderer::AddRichText(const RichTextLabel& label, const RectTransform& rect) {
+void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const UiMap& map) {
   if (!font_->Valid()) return;
-  const RectTransform::Layout layout = rect.ComputeLayout();
-  if (layout.canvas == nullptr) return;
-  const ToScreen map{layout.localToCanvas, layout.canvas->ScaleFactor()};
   const Color32 tint = Tint(label.DrawColor());
   const float size = SafeFontSize(label.fontSize);
   if (tint.a == 0 || size <= 0) return;
@@ -230,7 +263,6 @@ void Renderer::AddRichText(const RichTextLabel& label, const RectTransform& rect
   for (const TextRun& run : runs) {
     width += run.kind == TextRun::Kind::Text ? font_->Measure(run.text) * size : std::max(run.width, 0.0f);
   }
-  const UiRect& r = layout.rect;
   float x = label.alignment == TextAlignment::Left    ? r.min.x
             : label.alignment == TextAlignment::Right ? r.max.x - width
                                                       : r.Center().x - width * 0.5f;

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
+namespace {
+
+float SafeSide(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
+
+}  // namespace
 
 float Canvas::ScaleFactor() const {
+  if (IsWorldSpace()) return 1;
   const Vec2 screen = GetWorld().ScreenSize();
   const Vec2 ref = referenceResolution;
   if (!(screen.x > 0 && screen.y > 0 && ref.x > 0 && ref.y > 0)) return 1;
@@ -19,7 +27,15 @@ float Canvas::ScaleFactor() const {
   return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
 }
 
-Vec2 Canvas::Size() const { return GetWorld().ScreenSize() / ScaleFactor(); }
+Vec2 Canvas::Size() const {
+  if (IsWorldSpace()) return {SafeSide(referenceResolution.x), SafeSide(referenceResolution.y)};
+  return GetWorld().ScreenSize() / ScaleFactor();
+}
+
+Mat4 Canvas::CanvasToWorld() const {
+  if (!IsWorldSpace()) return Mat4(1);
+  return GetTransform().LocalToWorld() * glm::translate(Mat4(1), Vec3(-Size() * 0.5f, 0));
+}
 
 void Canvas::OnEnable() { UiSystem::Of(GetWorld()).AddCanvas(*this); }
 

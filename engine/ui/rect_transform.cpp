@@ -98,7 +98,20 @@ std::array<Vec2, 4> RectTransform::ScreenCorners() const {
   return corners;
 }
 
+std::optional<std::array<Vec3, 4>> RectTransform::WorldCorners() const {
+  const Layout l = ComputeLayout();
+  if (l.canvas == nullptr || !l.canvas->IsWorldSpace()) return std::nullopt;
+  const Mat4 toWorld = l.canvas->CanvasToWorld();
+  std::array<Vec3, 4> out;
+  const std::array<Vec2, 4> corners = CanvasCorners();
+  for (std::size_t i = 0; i < corners.size(); ++i) out[i] = Vec3(toWorld * Vec4(corners[i], 0, 1));
+  return out;
+}
+
 namespace {
+/// Taps and drags reach only elements of screen-space canvases.
+bool OnScreen(const RectTransform::Layout& l) { return l.canvas == nullptr || !l.canvas->IsWorldSpace(); }
+
 UiRect Bounds(const std::array<Vec2, 4>& corners) {
   UiRect r{corners[0], corners[0]};
   for (const Vec2& c : corners) {
@@ -127,6 +140,7 @@ Vec2 RectTransform::ScreenCenter() const {
 
 std::optional<Vec2> RectTransform::ScreenToLocal(Vec2 screenPixels) const {
   const Layout l = ComputeLayout();
+  if (!OnScreen(l)) return std::nullopt;
   const float scale = l.canvas != nullptr ? l.canvas->ScaleFactor() : 1.0f;
   const float det = glm::determinant(l.localToCanvas);
   if (!(std::abs(det) > 1e-12f) || !std::isfinite(det)) return std::nullopt;
@@ -135,6 +149,7 @@ std::optional<Vec2> RectTransform::ScreenToLocal(Vec2 screenPixels) const {
 
 bool RectTransform::ContainsScreenPoint(Vec2 screenPixels) const {
   const Layout l = ComputeLayout();
+  if (!OnScreen(l)) return false;
   const float scale = l.canvas != nullptr ? l.canvas->ScaleFactor() : 1.0f;
   const float det = glm::determinant(l.localToCanvas);
   if (!(std::abs(det) > 1e-12f) || !std::isfinite(det)) return false;
@@ -143,6 +158,7 @@ bool RectTransform::ContainsScreenPoint(Vec2 screenPixels) const {
 
 void RectTransform::MovePivotToScreenPoint(Vec2 screenPixels) {
   const Layout parent = ParentLayout();
+  if (!OnScreen(parent)) return;
   const float scale = parent.canvas != nullptr ? parent.canvas->ScaleFactor() : 1.0f;
   const float det = glm::determinant(parent.localToCanvas);
   if (!(std::abs(det) > 1e-12f) || !std::isfinite(det)) return;

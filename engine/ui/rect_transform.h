@@ -11,6 +11,10 @@
 // The parent rectangle is the nearest ancestor's RectTransform, or the whole canvas when the nearest is a
 // Canvas (objects with neither are passed through). The layout is computed on demand, so it always follows
 // the live fields, the hierarchy and the window size.
+//
+// The window-pixel queries below are for screen-space canvases. Under a world-space canvas the element has
+// no fixed place on screen: the Screen* corners, rect, pivot and centre give canvas units (scale 1), it
+// contains no window point and cannot be moved to one; WorldCorners() says where it lies.
 
 #include <array>
 #include <optional>
@@ -49,6 +53,9 @@ class RectTransform final : public Component {
   /// Corners in canvas units: bottom left, top left, top right, bottom right (rotation and scale applied).
   [[nodiscard]] std::array<Vec2, 4> CanvasCorners() const;
   [[nodiscard]] std::array<Vec2, 4> ScreenCorners() const;
+  /// Under a world-space canvas: the corners in the world, in the same order; none under a screen canvas or
+  /// none at all.
+  [[nodiscard]] std::optional<std::array<Vec3, 4>> WorldCorners() const;
   /// The bounding box of the corners, in canvas units or window pixels.
   [[nodiscard]] UiRect CanvasRect() const;
   [[nodiscard]] UiRect ScreenRect() const;

@@ -79,26 +79,42 @@ std::vector<Canvas*> UiSystem::Canvases() const {
   return out;
 }
 
+std::vector<Canvas*> UiSystem::Canvases(CanvasRenderMode mode) const {
+  std::vector<Canvas*> out = Canvases();
+  std::erase_if(out, [mode](const Canvas* c) { return c->renderMode != mode; });
+  return out;
+}
+
 Canvas* UiSystem::TopCanvas() const {
-  const std::vector<Canvas*> all = Canvases();
+  const std::vector<Canvas*> all = Canvases(CanvasRenderMode::ScreenSpace);
   return all.empty() ? nullptr : all.back();
 }
 
+namespace {
+void AppendGraphics(const Canvas& canvas, std::vector<Graphic*>& out) {
+  canvas.Object().ForEachInSubtree([&](SceneObject& o) {
+    if (!o.ActiveInHierarchy() || o.GetComponent<RectTransform>() == nullptr) return;
+    for (Graphic* g : o.GetComponents<Graphic>()) {
+      if (g->Enabled()) out.push_back(g);
+    }
+  });
+}
+}  // namespace
+
 std::vector<Graphic*> UiSystem::DrawList() const {
   std::vector<Graphic*> out;
-  for (Canvas* canvas : Canvases()) {
-    canvas->Object().ForEachInSubtree([&](SceneObject& o) {
-      if (!o.ActiveInHierarchy() || o.GetComponent<RectTransform>() == nullptr) return;
-      for (Graphic* g : o.GetComponents<Graphic>()) {
-        if (g->Enabled()) out.push_back(g);
-      }
-    });
-  }
+  for (const Canvas* canvas : Canvases(CanvasRenderMode::ScreenSpace)) AppendGraphics(*canvas, out);
+  return out;
+}
+
+std::vector<Graphic*> UiSystem::DrawList(const Canvas& canvas) const {
+  std::vector<Graphic*> out;
+  AppendGraphics(canvas, out);
   return out;
 }
 
 UiSystem::Hit UiSystem::HitTest(Vec2 screenPixels) const {
-  const std::vector<Canvas*> canvases = Canvases();
+  const std::vector<Canvas*> canvases = Canvases(CanvasRenderMode::ScreenSpace);
   for (std::size_t i = canvases.size(); i > 0; --i) {
     if (SceneObject* hit = HitInSubtree(canvases[i - 1]->Object(), screenPixels))
       return {hit, FindHandler(*hit)};

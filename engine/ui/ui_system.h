@@ -3,10 +3,11 @@
 // (frame-loop step 1, right after the input system has applied this frame's events), the conversions between
 // world, window and canvas coordinates, and the observers the trace subscribes to.
 //
-// Draw order is the hierarchy: canvases by sortOrder (then by when they were enabled), and within a canvas
-// parents before children, children in order; later draws on top. A press goes to the topmost active, enabled
-// Graphic with raycastTarget (or joystick region) under it, and from there to the nearest Button or Joystick
-// at or above it; an element with neither above it swallows the press.
+// Draw order is the hierarchy: screen-space canvases by sortOrder (then by when they were enabled), and within
+// a canvas parents before children, children in order; later draws on top. World-space canvases draw before
+// all of them (the renderer orders them by distance). A press goes to the topmost active, enabled Graphic
+// with raycastTarget (or joystick region) under it on a screen-space canvas, and from there to the nearest
+// Button or Joystick at or above it; an element with neither above it swallows the press.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ namespace engine {
 
 class Button;
 class Canvas;
+enum class CanvasRenderMode;
 class Component;
 class Graphic;
 class InputSystem;
@@ -38,16 +40,20 @@ class UiSystem final : public EngineSystem {
   // ---- canvases ------------------------------------------------------------------------------------------
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
-  /// Enabled canvases in draw order.
+  /// Enabled canvases of both modes by sortOrder (then by when they were enabled).
   [[nodiscard]] std::vector<Canvas*> Canvases() const;
-  /// The canvas drawn last (taps reach it first); its units are the ones conversions use. nullptr without
-  /// one.
+  /// Enabled canvases of one mode, in the same order.
+  [[nodiscard]] std::vector<Canvas*> Canvases(CanvasRenderMode mode) const;
+  /// The screen-space canvas drawn last (taps reach it first); its units are the ones conversions use.
+  /// nullptr without one.
   [[nodiscard]] Canvas* TopCanvas() const;
 
   // ---- drawing and hit testing ---------------------------------------------------------------------------
-  /// Every graphic to draw, back to front: enabled, on an active object, with a RectTransform, under a
-  /// canvas.
+  /// Every graphic of the screen-space canvases, back to front: enabled, on an active object, with a
+  /// RectTransform, under a canvas.
   [[nodiscard]] std::vector<Graphic*> DrawList() const;
+  /// The graphics of one canvas (of either mode), back to front, by the same rules.
+  [[nodiscard]] std::vector<Graphic*> DrawList(const Canvas& canvas) const;
   struct Hit {
     SceneObject* object = nullptr;  ///< what the press stopped at
     Component* handler = nullptr;   ///< the Button or Joystick that takes it, or nullptr (swallowed)

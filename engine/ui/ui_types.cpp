@@ -18,6 +18,7 @@ void RegisterUiTypes(TypeRegistry& r) {
   Content::RegisterAssetKind<Sprite>("sprite", &SpriteRecipe::Load);
 
   r.Register<Canvas>("Canvas")
+      .Field("renderMode", &Canvas::renderMode)
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("sortOrder", &Canvas::sortOrder);
