@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <set>
 
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/content.h"
+#include "engine/ui/ui_system.h"
 #include "tests/engine/render/gl_context.h"
 #include "tests/support/scene_runner.h"
 
@@ -171,6 +174,110 @@ TEST_F(RendererTest, TextParticlesAndPolylinesShowTheirColours) {
   EXPECT_GT(yellow, 500) << "the arc's strip";
   EXPECT_EQ(renderer_->LastStats().particles, 1);
   EXPECT_TRUE(Near(p.At(270, 460), 0, 255, 255, 30)) << "the particle's centre: " << Describe(p.At(270, 460));
+}
+
+// World-space canvases are seen through the test camera: at 5 m a metre spans 480 / (5 tan 20 deg) px.
+constexpr const char* kBlackSky = R"(
+  {"name": "Look", "components": [{"type": "RenderSettings", "skyTopColor": "#000000", "skyHorizonColor": "#000000",
+                                   "skyBottomColor": "#000000"}]})";
+
+/// A world-space canvas of `size` canvas units at one hundredth of a metre each, with its children.
+std::string WorldPanel(const std::string& name, const std::string& transform, const std::string& size,
+                       const std::string& children) {
+  return R"(, {"name": ")" + name + R"(", )" + transform + R"(, "scale": [0.01, 0.01, 0.01], "components": [
+      {"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": )" +
+         size + R"(}], "children": [)" + children + "]}";
+}
+
+/// A child stretched over its whole canvas.
+std::string Stretched(const std::string& name, const std::string& graphic) {
+  return R"({"name": ")" + name +
+         R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, )" +
+         graphic + "]}";
+}
+
+TEST_F(RendererTest, WorldCanvasesProjectThroughTheCameraNearestOnTopUnderTheHud) {
+  SceneRunner run;
+  const float pxPerMetre = 480.0f / (5.0f * std::tan(20.0f * kDeg2Rad));
+  // A 1 m x 0.2 m bar from x = 0 to 1 at y = 1, a quarter full; two squares at the left, the nearer listed
+  // first; a word below; and a HUD strip down the right edge of the window over the bar's right end.
+  const std::string scene =
+      std::string(kCamera) + "," + kBlackSky +
+      WorldPanel("Bar", R"("position": [0.5, 1, 0])", "[100, 20]",
+                 Stretched("Back", R"({"type": "Image", "color": "#203040"})") + "," +
+                     Stretched("Fill", R"({"type": "Image", "color": "#ff0000", "fillMethod": "Horizontal",
+                                          "fillOrigin": "Left", "fillAmount": 0.25})")) +
+      WorldPanel("Near", R"("position": [-0.5, 0, -1])", "[60, 60]",
+                 Stretched("Square", R"({"type": "Image", "color": "#ffff00"})")) +
+      WorldPanel("Far", R"("position": [-0.5, 0, 2])", "[100, 100]",
+                 Stretched("Square", R"({"type": "Image", "color": "#00ffff"})")) +
+      WorldPanel("Word", R"("position": [0.3, -1, 0])", "[100, 40]",
+                 Stretched("Label", R"({"type": "TextLabel", "text": "WWW", "fontSize": 30, "color": "#ffffff"})")) +
+      R"(, {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Strip", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [200, 1000]},
+          {"type": "Image", "color": "#00ff00"}]}]})";
+  const Picture p = Shoot(run, scene);
+  ASSERT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+
+  // The bar's left end lands where the UI's own conversion puts it (rows of the picture run from the top).
+  const std::optional<Vec2> left = UiSystem::Of(run.GetWorld()).WorldToScreen({0, 1, 0});
+  ASSERT_TRUE(left.has_value());
+  EXPECT_NEAR(left->x, 270, 0.5f);
+  EXPECT_NEAR(left->y, 480 + pxPerMetre, 0.5f);
+  const int row = static_cast<int>(std::lround(960 - left->y));
+  const int barHalfHeight = static_cast<int>(0.1f * pxPerMetre);
+  struct Probe {
+    const char* what;
+    int x, y;
+    int r, g, b;
+  };
+  const Probe probes[] = {
+      {"the fill's quarter", 270 + static_cast<int>(0.2f * pxPerMetre), row, 255, 0, 0},
+      {"the backing past the fill", 270 + static_cast<int>(0.3f * pxPerMetre), row, 0x20, 0x30, 0x40},
+      {"the backing near its end", 270 + static_cast<int>(0.6f * pxPerMetre), row, 0x20, 0x30, 0x40},
+      {"left of the bar", 270 - 8, row, 0, 0, 0},
+      {"above the bar", 350, row - barHalfHeight - 6, 0, 0, 0},
+      {"below the bar", 350, row + barHalfHeight + 6, 0, 0, 0},
+      {"the HUD strip over the bar's right end", 520, row, 0, 255, 0},
+      // The near square (4 m away) covers the far one (7 m) though it was listed first.
+      {"the near square", 105, 480, 255, 255, 0},
+      {"the far square beside it", 250, 480, 0, 255, 255},
+  };
+  for (const Probe& probe : probes) {
+    SCOPED_TRACE(probe.what);
+    EXPECT_TRUE(Near(p.At(probe.x, probe.y), probe.r, probe.g, probe.b, 16)) << Describe(p.At(probe.x, probe.y));
+  }
+  // The word's glyphs are inside its 1 m x 0.4 m panel, centred at (0.3, -1).
+  int inside = 0, outside = 0;
+  for (int y = 600; y < 960; ++y) {
+    for (int x = 0; x < 540; ++x) {
+      if (!Near(p.At(x, y), 255, 255, 255, 60)) continue;
+      const float wx = (x + 0.5f - 270) / pxPerMetre, wy = (480 - y - 0.5f) / pxPerMetre;
+      (std::abs(wx - 0.3f) <= 0.51f && std::abs(wy + 1) <= 0.21f ? inside : outside)++;
+    }
+  }
+  EXPECT_GT(inside, 200) << "the label's glyphs";
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RendererTest, WorldElementWithACornerBehindTheCameraIsSkipped) {
+  SceneRunner run;
+  // Behind the camera altogether, and a 10 m panel turned edge-on that reaches from 5 m behind to 5 m ahead:
+  // projected, its far corners would fling it across the window.
+  const Picture p = Shoot(run, std::string(kCamera) + "," + kBlackSky +
+                                   WorldPanel("Behind", R"("position": [0, 0, -8])", "[100, 100]",
+                                              Stretched("Square", R"({"type": "Image", "color": "#ffffff"})")) +
+                                   WorldPanel("Across", R"("position": [0.3, 0, -5], "rotation": [0, 90, 0])",
+                                              "[1000, 100]",
+                                              Stretched("Square", R"({"type": "Image", "color": "#ffffff"})")));
+  ASSERT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+  int lit = 0;
+  for (int y = 0; y < p.Height(); y += 2) {
+    for (int x = 0; x < p.Width(); x += 2) lit += p.At(x, y).r > 8;
+  }
+  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(renderer_->LastStats().uiDraws, 0);
 }
 
 TEST_F(RendererTest, ScreenshotIsWrittenAtTheAskedGameTime) {
