@@ -11,6 +11,9 @@
 #include "engine/scene/content.h"
 #include "engine/scene/template_ref.h"
 #include "game/hazards/hexagon.h"
+#include "game/match/enemy_spawner.h"
+#include "game/match/game_manager.h"
+#include "game/player/player_movement.h"
 #include "tests/game/game_runner.h"
 
 namespace game {
@@ -29,7 +32,11 @@ TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
     run.AdvanceSeconds(1.0);
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
     EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning), 0) << run.Log().Dump();
-    EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), 4u) << "one enemy per spawn point";
+    const auto* spawner = run.GetWorld().FindComponent<EnemySpawner>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_GE(spawner->waypoints.size(), 4u);
+    EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), spawner->waypoints.size())
+        << "one enemy per spawn point";
     EXPECT_GE(run.GetWorld().FindObjectsWithTag("WayPoints").size(), 2u);
     for (const char* path : {"/Canvas/EndPanel", "/Canvas/EndPanel/Nothanks", "/Canvas/DeathCounter",
                              "/Canvas/MainMenu", "/Canvas/MainMenu/Play", "/StartCam", "/FollowCam", "/WonCam",
@@ -56,6 +63,34 @@ TEST(Content, TheHexagonLevelFallsAwayFromAtLeast37Tiles) {
   }
   EXPECT_TRUE(hexagon->RedMat.Exists());
   EXPECT_FALSE(floor->ActiveSelf()) << "switched on by the match";
+}
+
+TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
+  // The real character on the real floor: flung by a blast, it lies, then stands up at its hip and stays put.
+  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+  ASSERT_NE(level, nullptr);
+  GameRunner run;
+  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+  run.Frames(2);
+  for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy")) enemy->SetActive(false);  // no bombs
+  GameManager::instance->StartGame(0.0f);
+  run.AdvanceSeconds(1.5);
+  auto* player = run.Get<PlayerMovement>("/Player");
+  ASSERT_TRUE(player->GameStarted());
+  player->KnockBack();
+  for (auto* bone : player->Object().GetComponentsInChildren<engine::RigidBody>()) {
+    if (!bone->IsKinematic()) bone->AddImpulse({3, 3, 0});
+  }
+  run.AdvanceSeconds(player->knockbackTime - 0.05);
+  ASSERT_TRUE(player->gettingDamage);
+  const engine::Vec3 hip = run.Find("/Player/hip")->GetTransform().Position();
+  run.AdvanceSeconds(1.0);
+  ASSERT_FALSE(player->gettingDamage);
+  const engine::Vec3 root = player->GetTransform().Position();
+  EXPECT_LT(glm::distance(engine::Vec2(root.x, root.z), engine::Vec2(hip.x, hip.z)), 0.2f);
+  EXPECT_NEAR(root.y, 0, 0.05f) << "on the floor";
+  EXPECT_LT(glm::length(run.Get<engine::RigidBody>("/Player")->Velocity()), 0.5f) << "not flung";
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
 TEST(Content, EveryTemplateSpawnsAndEachCharacterHasElevenBonesAndFiveSkins) {
