@@ -190,18 +190,27 @@ def character(who, is_player, tune):
     hand_bomb = {"name": "myBomb", "position": [0, -0.32, 0.05], "children": [
         {"name": "Mesh", "components": [{"type": "MeshRenderer", "mesh": "Sphere", "size": [0.28, 0.28, 0.28],
                                          "materials": ["Bomb"]}]}]}
-    health_bar = {"name": "HealthBar", "active": False, "position": [0, 2.3, 0], "children": [
-        {"name": "Back", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.0, 0.14, 0.04],
-                                         "materials": ["BarBack"], "castShadows": False}]},
-        {"name": "Fill", "position": [0, 0, -0.03], "components": [
-            {"type": "MeshRenderer", "mesh": "Box", "size": [0.9, 0.09, 0.04], "materials": ["BarFill"],
-             "castShadows": False}]}]}
+    # A world-space canvas of 100 x 16 units at a centimetre each: a 1 m x 0.16 m bar over the head (about
+    # 8 px tall in the match camera at 540 x 960), the player's green and the enemies' red, on a dark backing
+    # that shows what is lost.
+    def stretched(name, inset, image):
+        return {"name": name, "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-inset, -inset]},
+            dict({"type": "Image"}, **image, raycastTarget=False)]}
+    health_bar = {"name": "HealthBar", "active": False, "position": [0, 2.3, 0], "scale": [0.01, 0.01, 0.01],
+                  "components": [{"type": "Canvas", "renderMode": "WorldSpace", "referenceResolution": [100, 16]}],
+                  "children": [
+                      stretched("Back", 0, {"color": "#141414e6"}),
+                      stretched("Fill", 3, {"color": "#43d13a" if is_player else "#e53935",
+                                            "fillMethod": "Horizontal", "fillOrigin": "Left"})]}
+    bar_rotation = [52, 0, 0]  # pitched like the match camera, so the bar faces it squarely
     comps = [
         {"type": "RigidBody", "mass": 60, "freezeRotationX": True, "freezeRotationY": True,
          "freezeRotationZ": True},
         {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8, "center": [0, CAPSULE_CENTRE, 0], "friction": 0.2},
         {"type": "Animator", "controller": "Character"},
-        {"type": "Health", "maxHealth": tune["health"], "animator": "/", "enemyHealth": not is_player},
+        {"type": "Health", "maxHealth": tune["health"], "animator": "/", "enemyHealth": not is_player,
+         "healthBar": "/HealthBar/Fill:Image"},
         {"type": "RagdolMaintainer", "hip": "/hip"},
         {"type": "FieldOfView", "viewRadius": tune["view"], "viewAngle": tune["angle"],
          # Enemies hunt the player only (a stray bomb can still hurt another enemy): a fair fight, not a brawl.
@@ -213,14 +222,14 @@ def character(who, is_player, tune):
             {"type": "PlayerMovement", "movementSpeed": 5, "rotateSpeed": 720, "bombCooldownSpeed": 1,
              "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb", "defaultThrowPos": "/defaultThrowPos", "h": BOMB_H, "gravity": BOMB_GRAVITY,
              "trajectoryResolution": 24, "knockbackTime": 1.5, "PlayerIndex": 1, "PlayerPower": 34,
-             "EnemyPower": 10, "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
+             "EnemyPower": 10, "HealthBar": "/HealthBar", "healthbarRotation": bar_rotation},
         ]
     else:
         comps += [
             {"type": "AIMovement", "enabled": False, "movementSpeed": tune["speed"], "rotateSpeed": 5,
              "detectPoint": "/DetectPoint", "platdormDetectRadius": 0.25, "platformLayerMask": [L_GROUND],
              "knockbackTime": 1.6, "PlayerIndex": tune["index"], "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb",
-             "bombCooldownSpeed": tune["cooldown"], "HealthBar": "/HealthBar", "healthbarRotation": [0, 0, 0]},
+             "bombCooldownSpeed": tune["cooldown"], "HealthBar": "/HealthBar", "healthbarRotation": bar_rotation},
             {"type": "OffScreenIndicator", "enabled": False, "arrowSprite": "IndicatorArrow",
              "color": tune["arrow"], "worldOffset": [0, 1.9, 0]},
         ]
