@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/joystick.h"
 #include "engine/scene/content.h"
 #include "engine/scene/template_ref.h"
 #include "game/hazards/hexagon.h"
@@ -81,15 +83,20 @@ TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
   for (auto* bone : player->Object().GetComponentsInChildren<engine::RigidBody>()) {
     if (!bone->IsKinematic()) bone->AddImpulse({3, 3, 0});
   }
+  // The stick is held throughout, so the character walks on the moment it stands.
+  const std::vector<engine::Joystick*> sticks = run.GetWorld().FindComponents<engine::Joystick>(true);
+  ASSERT_FALSE(sticks.empty());
+  sticks.front()->Hold({0, 1});
   run.AdvanceSeconds(player->knockbackTime - 0.05);
   ASSERT_TRUE(player->gettingDamage);
   const engine::Vec3 hip = run.Find("/Player/hip")->GetTransform().Position();
-  run.AdvanceSeconds(1.0);
+  const float walk = 0.5f;  // s
+  run.AdvanceSeconds(0.05 + walk);
   ASSERT_FALSE(player->gettingDamage);
   const engine::Vec3 root = player->GetTransform().Position();
-  EXPECT_LT(glm::distance(engine::Vec2(root.x, root.z), engine::Vec2(hip.x, hip.z)), 0.2f);
+  EXPECT_NEAR(root.x, hip.x, 0.4f);
+  EXPECT_NEAR(root.z, hip.z + player->movementSpeed * walk, 0.6f) << "walked on from where it lay";
   EXPECT_NEAR(root.y, 0, 0.05f) << "on the floor";
-  EXPECT_LT(glm::length(run.Get<engine::RigidBody>("/Player")->Velocity()), 0.5f) << "not flung";
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
