@@ -49,8 +49,6 @@ MATERIALS = {
     "BarrelRed": {"color": "#c0392b"},
     "AsteroidRock": {"color": "#6d4c41"},
     "AimRing": {"color": "#ffffffc0", "emissive": [0.6, 0.6, 0.6, 1], "shadowCaster": False},
-    "BarBack": {"color": "#222222", "shadowCaster": False},
-    "BarFill": {"color": "#e53935", "emissive": [0.4, 0.05, 0.05, 1], "shadowCaster": False},
     "Void": {"color": "#1d1f3a"},
 }
 # Five skins per character: body, accent.
@@ -65,6 +63,8 @@ PALETTES = {
                ("#dd2c00", "#fafafa")],
     "Sniper": [("#455a64", "#ffeb3b"), ("#263238", "#00e5ff"), ("#37474f", "#ff4081"), ("#546e7a", "#b2ff59"),
                ("#607d8b", "#ff9100")],
+    "Ninja": [("#311b92", "#e040fb"), ("#1a1a2e", "#ff5252"), ("#4a148c", "#ffd740"), ("#212121", "#69f0ae"),
+              ("#283593", "#ff6e40")],
 }
 for who, skins in PALETTES.items():
     for i, (body, accent) in enumerate(skins):
@@ -139,6 +139,7 @@ STYLES = {
     "Runner": {"limb": 0.8, "head": 0.9, "torso": 0.8, "accessory": "crest"},
     "Bomber": {"limb": 1.1, "head": 1.35, "torso": 1.2, "accessory": "fuse"},
     "Sniper": {"limb": 0.9, "head": 1.0, "torso": 1.0, "accessory": "visor"},
+    "Ninja": {"limb": 0.85, "head": 0.95, "torso": 0.9, "accessory": "band"},
 }
 
 
@@ -180,6 +181,9 @@ def skin(who, i):
     elif acc == "fuse":
         parts.append(piece("Fuse", "head", "Cylinder", [0.05, 0.16, 0.05], accent, (0, 0.42 * h, 0)))
         parts.append(piece("Spark", "head", "Sphere", [0.08, 0.08, 0.08], "HexRed", (0, 0.52 * h, 0)))
+    elif acc == "band":
+        parts.append(piece("Band", "head", "Cylinder", [0.36 * h, 0.07, 0.36 * h], accent, (0, 0.2 * h, 0)))
+        parts.append(piece("BandTail", "head", "Box", [0.05, 0.04, 0.28], accent, (0.06, 0.2 * h, -0.28), (20, 15, 0)))
     elif acc == "visor":
         parts.append(piece("Visor", "head", "Box", [0.3, 0.07, 0.06], accent, (0, 0.18, 0.16)))
         parts.append(piece("Antenna", "head", "Cylinder", [0.02, 0.3, 0.02], accent, (0.1, 0.4, 0)))
@@ -262,6 +266,8 @@ ENEMIES = {
     "Bomber": {"health": 180, "view": 8, "angle": 80, "speed": 2.1, "cooldown": 3.2, "index": 4, "arrow": "#ff1744"},
     # Sees far in a narrow cone.
     "Sniper": {"health": 160, "view": 13, "angle": 50, "speed": 2.1, "cooldown": 3.8, "index": 5, "arrow": "#ffeb3b"},
+    # Quick on its feet and quick to throw, but it only sees what is close.
+    "Ninja": {"health": 130, "view": 6, "angle": 90, "speed": 2.6, "cooldown": 3.0, "index": 6, "arrow": "#b388ff"},
 }
 
 

@@ -3,7 +3,8 @@ with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, mana
 import math
 
 L_UI, L_GROUND, L_PLAYER, L_ENEMY = 5, 6, 8, 9
-ENEMY_TEMPLATES = ["EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper"]
+# Both levels draw their line-up from all of them: Hexagon takes four at random, Platforms all five.
+ENEMY_TEMPLATES = ["EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"]
 
 
 def rect(anchor_min, anchor_max, pivot, pos, size):
@@ -240,7 +241,7 @@ def platforms_scene():
     floor = [{"name": n, "tag": "Ground", "layer": L_GROUND, "position": [p[0], p[1] - s[1] / 2, p[2]],
               "components": [{"type": "MeshRenderer", "mesh": "Box", "size": list(s), "materials": ["Dirt", m]},
                              {"type": "BoxCollider", "size": list(s)}]} for n, p, s, m in islands]
-    spawns = [(-2, 0, 11, 180), (2, 0, 11, 180), (10, 0.4, 2, -90), (-10, 0.4, 2, 90)]
+    spawns = [(-2, 0, 11, 180), (2, 0, 11, 180), (10, 0.4, 2, -90), (-10, 0.4, 2, 90), (0, 0, -10.5, 0)]
     # On the lines of the bridges, so that most walks from island to island cross on one.
     waypoints = [(0, 0, 12), (0, 0, 9.5), (0, 0, 3), (0, 0, -3), (3, 0, 1), (-3, 0, 1), (10, 0.4, 1), (-10, 0.4, 1),
                  (0, 0, -10)]
