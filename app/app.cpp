@@ -82,6 +82,7 @@ bool App::StartPlatform() {
 
 bool App::LoadFirstScene() {
   engine::World& world = *world_;
+  world.GetContent().PreloadSelfContained();  // the generated sounds and sprites, side by side
   engine::Status loaded;
   if (!options_.sceneFile.empty()) {
     loaded = world.LoadSceneFile(options_.sceneFile);

@@ -109,6 +109,7 @@ bool LoadLevel(engine::World& world, const char* name) {
     std::fprintf(stderr, "match_bench: no scene %s in the build list\n", name);
     return false;
   }
+  world.GetContent().PreloadSelfContained();  // as the game does before its first level
   const engine::Status loaded = world.LoadSceneFile(entry->path, entry->index);
   if (!loaded) std::fprintf(stderr, "match_bench: %s\n", loaded.ErrorMessage().c_str());
   return loaded.Ok();

@@ -32,7 +32,7 @@ Result<std::shared_ptr<const AudioClip>> LoadSound(Content& content, std::string
 }  // namespace
 
 void RegisterAudioTypes(TypeRegistry& registry) {
-  Content::RegisterAssetKind<AudioClip>("sound", LoadSound);
+  Content::RegisterAssetKind<AudioClip>("sound", LoadSound, "sounds");
   registry.Register<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::clip)
       .Field("volume", &AudioSource::volume)

@@ -1,7 +1,10 @@
 #include "engine/scene/content.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -21,6 +24,48 @@ Content::Content(std::string root) : root_(std::move(root)) {
 std::unordered_map<std::type_index, Content::AssetKind>& Content::Kinds() {
   static std::unordered_map<std::type_index, AssetKind> kinds;
   return kinds;
+}
+
+void Content::PreloadSelfContained() {
+  struct Job {
+    std::type_index type;
+    const AssetKind* kind;
+    std::string name;
+    std::shared_ptr<const void> asset;  ///< null when it failed
+  };
+  std::vector<Job> jobs;
+  for (const auto& [type, kind] : Kinds()) {
+    if (kind.folder.empty() || !kind.load) continue;
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(root_) / kind.folder;
+    if (!std::filesystem::is_directory(dir, ec)) continue;
+    const auto& cached = assetCache_[type];
+    for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
+      if (file.path().extension() != ".json") continue;
+      std::string name = file.path().stem().string();
+      if (!cached.contains(name)) jobs.push_back({type, &kind, std::move(name), nullptr});
+    }
+  }
+  if (jobs.empty()) return;
+
+  // Each worker takes the next job until none is left; the cache is filled afterwards, on this thread.
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      Result<std::shared_ptr<const void>> loaded = jobs[i].kind->load(*this, jobs[i].name);
+      if (loaded) jobs[i].asset = loaded.Take();
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min(jobs.size(), cores) - 1;
+  std::vector<std::jthread> threads;
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  threads.clear();  // joins
+  for (Job& job : jobs) {
+    if (job.asset != nullptr) assetCache_[job.type][std::move(job.name)] = std::move(job.asset);
+  }
 }
 
 Content& Content::Default() {

@@ -58,11 +58,17 @@ class Content {
   template <class T>
   using AssetLoader = std::function<Result<std::shared_ptr<const T>>(Content&, std::string_view name)>;
   /// Registers, for every Content, how assets of type T are found by name (once per type; later calls replace
-  /// the loader). Each Content keeps its own cache.
+  /// the loader). Each Content keeps its own cache. `folder` names the folder under the content root holding one
+  /// "<name>.json" per asset when the loader is self-contained: it reads nothing of the Content but Root(), so
+  /// PreloadSelfContained may run it on any thread.
   template <class T>
-  static void RegisterAssetKind(std::string kindName, AssetLoader<T> loader);
+  static void RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder = "");
   template <class T>
   [[nodiscard]] Result<std::shared_ptr<const T>> FindAsset(std::string_view name);
+  /// Loads every asset of the self-contained kinds that is not cached yet (all the files of their folders),
+  /// several at a time on worker threads: synthesised sounds and sprites are most of a first level load
+  /// otherwise. One that fails is left to FindAsset, which reports it when something asks for it.
+  void PreloadSelfContained();
   /// Adds an asset directly (tests, generated content).
   template <class T>
   void AddAsset(std::string name, std::shared_ptr<const T> asset);
@@ -71,6 +77,7 @@ class Content {
   struct AssetKind {
     std::string kindName;
     std::function<Result<std::shared_ptr<const void>>(Content&, std::string_view)> load;
+    std::string folder;  ///< set for self-contained kinds
   };
   static std::unordered_map<std::type_index, AssetKind>& Kinds();
 
@@ -81,9 +88,10 @@ class Content {
 };
 
 template <class T>
-void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader) {
+void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder) {
   AssetKind& kind = Kinds()[std::type_index(typeid(T))];
   kind.kindName = std::move(kindName);
+  kind.folder = std::move(folder);
   kind.load = [loader = std::move(loader)](Content& c, std::string_view name) -> Result<std::shared_ptr<const void>> {
     Result<std::shared_ptr<const T>> r = loader(c, name);
     if (!r) return Error{r.ErrorMessage()};

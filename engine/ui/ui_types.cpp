@@ -15,7 +15,7 @@
 namespace engine {
 
 void RegisterUiTypes(TypeRegistry& r) {
-  Content::RegisterAssetKind<Sprite>("sprite", &SpriteRecipe::Load);
+  Content::RegisterAssetKind<Sprite>("sprite", &SpriteRecipe::Load, "sprites");
 
   r.Register<Canvas>("Canvas")
       .Field("renderMode", &Canvas::renderMode)

@@ -1,6 +1,7 @@
 // Content files: templates and their copies, load errors, scene loads through the build list.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -336,6 +337,55 @@ TEST_F(Loading, SaveLoadSaveIsStableForEveryRegisteredType) {
     w.Destroy(copy2);
   }
   run.Frames(1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+/// An asset kind of the test's own: a line of text in notes/<name>.json, counted as it loads.
+struct Note {
+  std::string text;
+};
+std::atomic<int> gNoteLoads{0};
+
+Result<std::shared_ptr<const Note>> LoadNote(Content& content, std::string_view name) {
+  ++gNoteLoads;
+  const std::string file = "notes/" + std::string(name) + ".json";
+  Result<std::shared_ptr<const JsonDocument>> doc = LoadJsonDocument(content.Root() + "/" + file, file);
+  if (!doc) return Error{doc.ErrorMessage()};
+  const Json& root = doc.Value()->root;
+  if (!root.contains("text") || !root["text"].is_string()) return Error{file + ": no text"};
+  return std::make_shared<const Note>(Note{root["text"].get<std::string>()});
+}
+
+TEST(Preloading, SelfContainedAssetsLoadOnWorkersOnceAndFailuresWaitForTheirUser) {
+  Content::RegisterAssetKind<Note>("note", LoadNote, "notes");
+  TempContent dir;
+  std::filesystem::create_directories(std::filesystem::path(dir.Root()) / "notes");
+  constexpr int kGood = 40;
+  for (int i = 0; i < kGood; ++i) {
+    dir.Write("notes/n" + std::to_string(i) + ".json", R"({"text": "note )" + std::to_string(i) + R"("})");
+  }
+  dir.Write("notes/broken.json", R"({"txt": 1})");
+  dir.Write("notes/README.md", "not an asset");
+  Content content(dir.Root());
+  gNoteLoads = 0;
+  content.PreloadSelfContained();
+  EXPECT_EQ(gNoteLoads, kGood + 1);
+  for (int i = 0; i < kGood; ++i) {
+    Result<std::shared_ptr<const Note>> note = content.FindAsset<Note>("n" + std::to_string(i));
+    ASSERT_TRUE(note.Ok()) << note.ErrorMessage();
+    EXPECT_EQ(note.Value()->text, "note " + std::to_string(i));
+  }
+  EXPECT_EQ(gNoteLoads, kGood + 1) << "served from the cache";
+  Result<std::shared_ptr<const Note>> broken = content.FindAsset<Note>("broken");
+  ASSERT_FALSE(broken.Ok());
+  EXPECT_NE(broken.ErrorMessage().find("notes/broken.json: no text"), std::string::npos);
+  content.PreloadSelfContained();  // only what is not cached yet
+  EXPECT_EQ(gNoteLoads, kGood + 3);
 }
 
 }  // namespace
