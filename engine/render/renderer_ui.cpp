@@ -27,7 +27,6 @@ std::uint8_t Byte(float v) {
 }
 Color32 Tint(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
-
 /// The UV of a point of `rect` when the whole texture spans it (v runs from the top row down).
 Vec2 UvIn(const UiRect& rect, Vec2 p) {
   const Vec2 size = rect.Size();
