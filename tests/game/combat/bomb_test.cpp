@@ -17,15 +17,8 @@ namespace {
 
 using engine::Vec3;
 
-class BombTest : public ::testing::Test {
+class BombTest : public testing::CharacterSceneTest {
  protected:
-  void SetUp() override { testing::AddCharacterContent(); }
-
-  void Build(std::string_view extraObjects = "") {
-    run.reset();  // one world at a time
-    run = std::make_unique<testing::GameRunner>(testing::CharacterScene(extraObjects));
-    run->Frames(1);
-  }
   /// A bomb from the pool, placed like a thrower does.
   Bomb* Take(const Vec3& at) {
     engine::SceneObject* o = ObjectPooler::instance->GetObject("Bomb");
@@ -34,8 +27,6 @@ class BombTest : public ::testing::Test {
     return o->GetComponent<Bomb>();
   }
   engine::SceneObject* Vfx() const { return (*ObjectPooler::instance->Pool("PlayerBombVfx"))[0].Get(); }
-
-  std::unique_ptr<testing::GameRunner> run;
 };
 
 TEST_F(BombTest, LaunchesOnTheArcAndSetsTheSceneGravity) {

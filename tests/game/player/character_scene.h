@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/anim/animator_controller.h"
 #include "engine/scene/content.h"
+#include "tests/game/game_runner.h"
 
 namespace game::testing {
 
@@ -98,5 +100,19 @@ inline std::string EnemyAt(std::string_view name, float x, float z) {
   return std::string(R"(, {"template": "TestEnemy", "name": ")") + std::string(name) + R"(", "position": [)" +
          std::to_string(x) + ", 1, " + std::to_string(z) + "]}";
 }
+
+/// A test on the character scene: one world at a time, rebuilt by Build.
+class CharacterSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AddCharacterContent(); }
+  /// A fresh world of the scene with `extraObjects`, after its first frame.
+  void Build(std::string_view extraObjects = "") {
+    run.reset();
+    run = std::make_unique<GameRunner>(CharacterScene(extraObjects));
+    run->Frames(1);
+  }
+
+  std::unique_ptr<GameRunner> run;
+};
 
 }  // namespace game::testing

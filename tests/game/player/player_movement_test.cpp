@@ -24,14 +24,10 @@ namespace {
 
 using engine::Vec3;
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public testing::CharacterSceneTest {
  protected:
-  void SetUp() override { testing::AddCharacterContent(); }
-
   void Build(std::string_view extraObjects = "") {
-    run.reset();  // one world at a time
-    run = std::make_unique<testing::GameRunner>(testing::CharacterScene(extraObjects));
-    run->Frames(1);
+    CharacterSceneTest::Build(extraObjects);
     player = run->Get<PlayerMovement>("/Player");
     stick = run->Get<engine::Joystick>("/Joystick");
   }
@@ -52,7 +48,6 @@ class PlayerTest : public ::testing::Test {
     run->PhysicsSteps(1);
   }
 
-  std::unique_ptr<testing::GameRunner> run;
   PlayerMovement* player = nullptr;
   engine::Joystick* stick = nullptr;
 };
