@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figure_reporter.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
@@ -118,33 +119,15 @@ void BM_ParticleSimulate(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSimulate);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double ns = run.GetAdjustedRealTime();
-      if (run.benchmark_name() == "BM_AnimatorEvaluate") animatorUs = ns / kCharacters / 1000.0;
-      if (run.benchmark_name() == "BM_ParticleSimulate") particlesUs = ns / 1000.0;
-    }
-  }
-  double animatorUs = -1;
-  double particlesUs = -1;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  if (reporter.animatorUs >= 0)
-    std::printf("figure anim_pose_per_character_us %.2f us\n", reporter.animatorUs);
-  if (reporter.particlesUs >= 0)
-    std::printf("figure fx_simulate_1000_particles_us %.2f us\n", reporter.particlesUs);
-  return 0;
+  return bench::RunWithFigures(argc, argv, [](const bench::FigureReporter& r) {
+    if (const auto ns = r.Nanoseconds("BM_AnimatorEvaluate")) {
+      std::printf("figure anim_pose_per_character_us %.2f us\n", *ns / kCharacters / 1000.0);
+    }
+    if (const auto ns = r.Nanoseconds("BM_ParticleSimulate")) {
+      std::printf("figure fx_simulate_1000_particles_us %.2f us\n", *ns / 1000.0);
+    }
+  });
 }

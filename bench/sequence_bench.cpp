@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figure_reporter.h"
 #include "engine/sequence/scheduler.h"
 #include "engine/sequence/sequence_runner.h"
 
@@ -118,36 +119,11 @@ BENCHMARK(BM_SequenceInstantChild)->Arg(1000)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
-namespace {
-
-// Google Benchmark's console output, plus the figures the tools read.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      if (name == "BM_SequenceStart") startNs = run.GetAdjustedRealTime();
-      if (name == "BM_SequenceResume/" + std::to_string(kMaxLive)) {
-        resumeNs = run.GetAdjustedRealTime() / static_cast<double>(kMaxLive);
-      }
-    }
-  }
-  double startNs = -1;
-  double resumeNs = -1;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");  // the colour reporter leaves a reset code at the start of the next line
-  if (reporter.startNs >= 0) std::printf("figure sequence_start_ns %.1f ns\n", reporter.startNs);
-  if (reporter.resumeNs >= 0) std::printf("figure sequence_resume_ns %.2f ns\n", reporter.resumeNs);
-  return 0;
+  return bench::RunWithFigures(argc, argv, [](const bench::FigureReporter& r) {
+    if (const auto ns = r.Nanoseconds("BM_SequenceStart")) std::printf("figure sequence_start_ns %.1f ns\n", *ns);
+    if (const auto ns = r.Nanoseconds("BM_SequenceResume/" + std::to_string(kMaxLive))) {
+      std::printf("figure sequence_resume_ns %.2f ns\n", *ns / static_cast<double>(kMaxLive));
+    }
+  });
 }
