@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,8 @@ class Renderer {
   void AddImage(const Image& image, const UiRect& rect, const UiMap& map);
   void AddText(const TextLabel& label, const UiRect& rect, const UiMap& map);
   void AddRichText(const RichTextLabel& label, const UiRect& rect, const UiMap& map);
+  /// The glyphs of `text` from `x` along `baseline`, `size` canvas units per em; returns where the pen ends.
+  float AddGlyphs(std::string_view text, float x, float baseline, float size, Color32 tint, const UiMap& map);
   void AddIndicator(const OffScreenIndicator& indicator, float canvasScale);
   /// The GL texture of a sprite (uploaded on first use), or 0 for none.
   GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite);

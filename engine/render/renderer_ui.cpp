@@ -35,6 +35,13 @@ Vec2 UvIn(const UiRect& rect, Vec2 p) {
 
 float SafeFontSize(float size) { return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f; }
 
+/// Where a line `width` wide starts in `r`.
+float AlignedX(TextAlignment alignment, const UiRect& r, float width) {
+  return alignment == TextAlignment::Left    ? r.min.x
+         : alignment == TextAlignment::Right ? r.max.x - width
+                                             : r.Center().x - width * 0.5f;
+}
+
 }  // namespace
 
 /// Maps an element's own units (pivot at the origin) to window pixels: through the canvas scale, or for a
@@ -230,25 +237,27 @@ void Renderer::AddText(const TextLabel& label, const UiRect& r, const UiMap& map
     if (end == std::string::npos) end = text.size();
     const std::string_view s(text.data() + begin, end - begin);
     const float width = font_->Measure(s) * size;
-    float x = label.alignment == TextAlignment::Left    ? r.min.x
-              : label.alignment == TextAlignment::Right ? r.max.x - width
-                                                        : r.Center().x - width * 0.5f;
     const float baseline =
         top - line * lineHeight - (lineHeight - glyphHeight) * 0.5f - font_->Ascent() * size;
-    for (std::size_t pos = 0; pos < s.size();) {
-      const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
-      if (g.max.x > g.min.x) {
-        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size),
-            b(x + g.max.x * size, baseline + g.max.y * size);
-        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
-                     UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
-                     UiBatch::Vertex{map(b), g.uvMax, tint},
-                     UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
-      }
-      x += g.advance * size;
-    }
+    AddGlyphs(s, AlignedX(label.alignment, r, width), baseline, size, tint, map);
     begin = end + 1;
   }
+}
+
+float Renderer::AddGlyphs(std::string_view s, float x, float baseline, float size, Color32 tint,
+                          const UiMap& map) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
+    if (g.max.x > g.min.x) {
+      const Vec2 a(x + g.min.x * size, baseline + g.min.y * size), b(x + g.max.x * size, baseline + g.max.y * size);
+      ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
+                   UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
+                   UiBatch::Vertex{map(b), g.uvMax, tint},
+                   UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
+    }
+    x += g.advance * size;
+  }
+  return x;
 }
 
 void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const UiMap& map) {
@@ -262,9 +271,7 @@ void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const Ui
   for (const TextRun& run : runs) {
     width += run.kind == TextRun::Kind::Text ? font_->Measure(run.text) * size : std::max(run.width, 0.0f);
   }
-  float x = label.alignment == TextAlignment::Left    ? r.min.x
-            : label.alignment == TextAlignment::Right ? r.max.x - width
-                                                      : r.Center().x - width * 0.5f;
+  float x = AlignedX(label.alignment, r, width);
   const float glyphHeight = (font_->Ascent() - font_->Descent()) * size;
   const float bottom = r.Center().y - glyphHeight * 0.5f;
   const float baseline = bottom - font_->Descent() * size;
@@ -286,18 +293,7 @@ void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const Ui
     }
     ui_.SetTexture(font_->GetTexture().Id(), true);
     const std::string_view s = run.text;
-    for (std::size_t pos = 0; pos < s.size();) {
-      const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
-      if (g.max.x > g.min.x) {
-        const Vec2 a(x + g.min.x * size, baseline + g.min.y * size),
-            b(x + g.max.x * size, baseline + g.max.y * size);
-        ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
-                     UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
-                     UiBatch::Vertex{map(b), g.uvMax, tint},
-                     UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
-      }
-      x += g.advance * size;
-    }
+    x = AddGlyphs(s, x, baseline, size, tint, map);
   }
 }
 
