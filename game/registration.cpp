@@ -56,6 +56,7 @@
 #if __has_include("game/progression/rewarded_ads.h")
 #include "game/progression/rewarded_ads.h"
 #endif
+#include "game/progression/choose_level.h"
 
 namespace game {
 
@@ -114,6 +115,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 #if __has_include("game/progression/rewarded_ads.h")
   RewardedAds::Register(r);
 #endif
+  ChooseLevel::Register(r);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/ui/ui_manager.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/prefs/preferences.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/image.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
+#include "game/audio/bg_music.h"
 #include "game/audio/sound_manager.h"
 #include "game/match/game_manager.h"
 #include "game/match/saved_keys.h"
@@ -36,10 +38,7 @@ void UIManager::OnFirstFrame() {
 void UIManager::StartGame() {
   if (started) return;  // a second tap: not even a click
   started = true;
-  // A tap in the scene's very first frame (a scripted run) is dispatched before the first-frame hooks: take
-  // the singleton here too, or the click would stop the hand-over for good.
-  if (!soundManager.Exists()) soundManager = SoundManager::soundManager;
-  soundManager->PlayButtonSound();
+  Sounds().PlayButtonSound();
   GameManager::instance->StartGame(startTransitiontime);
   StartSequence(ShowInGameUI(), "ShowInGameUI");
   // Absolute targets: a panel lands at ±500 wherever it stood. All start now and run side by side.
@@ -160,6 +159,43 @@ void UIManager::UpdateBgMusicIcon() {
   if (engine::Image* image = BgImage.Get()) image->SetSprite(bgMusicOff ? BgMusicOffSprite : BgMusicOnSprite);
 }
 
+SoundManager& UIManager::Sounds() {
+  // A tap in the scene's very first frame (a scripted run) is dispatched before the first-frame hooks: take
+  // the singleton here too, or the click would stop the handler for good.
+  if (!soundManager.Exists()) soundManager = SoundManager::soundManager;
+  return *soundManager;
+}
+
+void UIManager::SettingButtonPressed() {
+  Sounds().PlayButtonSound();
+  settingOpen = !settingOpen;
+  SettingsPanel->SetActive(settingOpen);
+}
+
+// The order matters: the setting is stored and applied before the click, so the click sounds at the new volume.
+void UIManager::ToggleSound() {
+  soundOff = !soundOff;
+  saved_keys::SoundOff().Write(soundOff ? 1 : 0);
+  engine::PlayerPrefs().Save();
+  UpdateSoundIcon();
+  Sounds().CheckMusic();
+  Sounds().PlayButtonSound();
+}
+
+void UIManager::ToggleBgMusic() {
+  bgMusicOff = !bgMusicOff;
+  saved_keys::BgMusicOff().Write(bgMusicOff ? 1 : 0);
+  engine::PlayerPrefs().Save();
+  UpdateBgMusicIcon();
+  BGMusic::instance->CheckMusic();
+  Sounds().PlayButtonSound();
+}
+
+void UIManager::EnableLevelsWindow(bool enable) {
+  Sounds().PlayButtonSound();
+  levelWindow->SetActive(enable);
+}
+
 void UIManager::Register(engine::TypeRegistry& r) {
   r.Register<UIManager>(kTypeName)
       .Field("startTransitiontime", &UIManager::startTransitiontime)
@@ -178,12 +214,16 @@ void UIManager::Register(engine::TypeRegistry& r) {
       .Field("PlayerWonCoin", &UIManager::PlayerWonCoin)
       .Field("PlayerLoseCoin", &UIManager::PlayerLoseCoin)
       .Field("Nothanks", &UIManager::Nothanks)
+      .Field("SkinsMenu", &UIManager::SkinsMenu)
+      .Field("MainMenu", &UIManager::MainMenu)
+      .Field("SettingsPanel", &UIManager::SettingsPanel)
       .Field("SoundImage", &UIManager::SoundImage)
       .Field("BgImage", &UIManager::BgImage)
       .Field("SoundOnSprite", &UIManager::SoundOnSprite)
       .Field("SoundOffSprite", &UIManager::SoundOffSprite)
       .Field("BgMusicOnSprite", &UIManager::BgMusicOnSprite)
       .Field("BgMusicOffSprite", &UIManager::BgMusicOffSprite)
+      .Field("levelWindow", &UIManager::levelWindow)
       .Operation("StartGame", &UIManager::StartGame)
       .Operation("ShowInGameUI", &UIManager::ShowInGameUI)
       .Operation("SetCoinsText", &UIManager::SetCoinsText)
@@ -195,7 +235,11 @@ void UIManager::Register(engine::TypeRegistry& r) {
       .Operation("ShowRewardedAds", &UIManager::ShowRewardedAds)
       .Operation("LoadSettings", &UIManager::LoadSettings)
       .Operation("UpdateSoundIcon", &UIManager::UpdateSoundIcon)
-      .Operation("UpdateBgMusicIcon", &UIManager::UpdateBgMusicIcon);
+      .Operation("UpdateBgMusicIcon", &UIManager::UpdateBgMusicIcon)
+      .Operation("SettingButtonPressed", &UIManager::SettingButtonPressed)
+      .Operation("ToggleSound", &UIManager::ToggleSound)
+      .Operation("ToggleBgMusic", &UIManager::ToggleBgMusic)
+      .Operation("EnableLevelsWindow", &UIManager::EnableLevelsWindow);
 }
 
 }  // namespace game

@@ -65,15 +65,20 @@ class UIManager : public engine::Component {
   int PlayerLoseCoin = 0;                     ///< coins awarded for a lost match
   engine::Ref<engine::SceneObject> Nothanks;  ///< the decline control, shown late in the end screen
 
-  // ---- settings the first frame reads --------------------------------------------------------------------
-  bool soundOff = false;                  ///< from "SoundOff" on the first frame
-  bool bgMusicOff = false;                ///< from "BgMusicOff" on the first frame
+  // ---- menus and settings --------------------------------------------------------------------------------
+  engine::Ref<engine::SceneObject> SkinsMenu;      ///< the character and skin menu
+  engine::Ref<engine::SceneObject> MainMenu;       ///< the main menu
+  engine::Ref<engine::SceneObject> SettingsPanel;  ///< the settings panel, hidden at scene start
+  bool settingOpen = false;                        ///< the settings panel is open
+  bool soundOff = false;                  ///< sound effects muted: from "SoundOff" on the first frame
+  bool bgMusicOff = false;                ///< music muted: from "BgMusicOff" on the first frame
   engine::Ref<engine::Image> SoundImage;  ///< the sound switch's icon; may be empty
   engine::Ref<engine::Image> BgImage;     ///< the music switch's icon; may be empty
   engine::AssetRef<engine::Sprite> SoundOnSprite;
   engine::AssetRef<engine::Sprite> SoundOffSprite;
   engine::AssetRef<engine::Sprite> BgMusicOnSprite;
   engine::AssetRef<engine::Sprite> BgMusicOffSprite;
+  engine::Ref<engine::SceneObject> levelWindow;  ///< the level-selection window
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -104,9 +109,21 @@ class UIManager : public engine::Component {
   /// The menu's video-for-coins button: asks the scene's rewarded-video component for a video that pays 10.
   void ShowRewardedAds();
 
+  /// Reads both switches from the store (only a stored 1 mutes).
   void LoadSettings();
+  /// Shows the sound switch's icon for the current state; nothing without an icon.
   void UpdateSoundIcon();
+  /// Shows the music switch's icon for the current state; nothing without an icon.
   void UpdateBgMusicIcon();
+  /// The settings button: click, then opens the panel if it was closed and closes it otherwise.
+  void SettingButtonPressed();
+  /// The sound switch: flips, saves and flushes the setting, shows its icon, applies it to the effects, and
+  /// clicks at the new volume (so turning sound off is silent and turning it on is heard).
+  void ToggleSound();
+  /// The music switch: the same for the music, which follows only its own setting.
+  void ToggleBgMusic();
+  /// Click, then shows (true) or hides (false) the level-selection window, which re-reads the saved level.
+  void EnableLevelsWindow(bool enable);
 
   /// The kill counter's text as shown ("3/5"); empty without a counter label.
   [[nodiscard]] std::string CounterText() const;
@@ -114,6 +131,8 @@ class UIManager : public engine::Component {
   static void Register(engine::TypeRegistry& r);
 
  private:
+  /// The sound singleton, taken now if the first frame has not taken it yet.
+  SoundManager& Sounds();
   void WriteCounter(int killedNumber, int total);
   /// Slides every panel of `panels` to the absolute coordinate `target` on one axis, then hides it.
   void SlideOut(const std::vector<engine::Ref<engine::RectTransform>>& panels, bool horizontal, float target);
