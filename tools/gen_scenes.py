@@ -2,7 +2,12 @@
 with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, managers and services."""
 import math
 
+import level_pictures
+
 L_UI, L_GROUND, L_PLAYER, L_ENEMY = 5, 6, 8, 9
+# The build list in order of increasing difficulty; every level window lists exactly these, and the game starts on
+# the one saved in "LevelIndex" by its place here.
+LEVELS = ["Hexagon", "Platforms"]
 # Both levels draw their line-up from all of them: Hexagon takes four at random, Platforms all five.
 ENEMY_TEMPLATES = ["EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"]
 
@@ -51,11 +56,12 @@ def canvas():
     ui = "/Canvas:UIManager"
     main_menu = {"name": "MainMenu", "layer": L_UI, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
                  "children": [
-        # Slides up: anchored to the top edge, its bottom edge 420 below it.
-        {"name": "Title", "layer": L_UI, "components": [rect([0.5, 1], [0.5, 1], [0.5, 0], [0, -480], [1000, 300])],
-         "children": [label("TitleText", "BLASTYARD", [1000, 180], [0, 40], 150, "#ffd23f"),
-                      label("Subtitle", "last one standing wins", [1000, 80], [0, -90], 56, "#ffffff"),
-                      label("Hint", "drag to walk, let go to throw", [1000, 70], [0, -170], 46, "#ffffffc0")]},
+        # Slides up: anchored to the top edge, its bottom edge 500 below it, clear of the gear and the coins.
+        {"name": "Title", "layer": L_UI, "components": [rect([0.5, 1], [0.5, 1], [0.5, 0], [0, -500], [900, 300])],
+         "children": [label("TitleText", "BLASTYARD", [900, 180], [0, 40], 150, "#ffd23f"),
+                      label("Subtitle", "last one standing wins", [900, 80], [0, -90], 56, "#ffffff"),
+                      image("HintBacking", "Panel", [700, 84], [0, -175], "#00000080", children=[
+                          label("Hint", "drag to walk, let go to throw", [680, 70], [0, 0], 46)])]},
         # Slides right: anchored to the right edge, its left edge 400 inside.
         image("CoinBalance", "Panel", [360, 120], [-400, -80], "#00000090", (1, 1), (0, 1), [
             image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
@@ -63,11 +69,7 @@ def canvas():
         # Slides down: anchored to the bottom edge, its top edge 330 above it, below the character.
         button("Play", "Panel", [680, 250], [0, 330], "#2ecc71", ui, "StartGame",
                [label("PlayText", "PLAY", [600, 200], [0, 0], 130)], (0.5, 0), (0.5, 1)),
-        # Slides left: anchored to the left edge, its right edge 620 inside.
-        button("FreeCoins", "Panel", [540, 170], [810, -40], "#f39c12", ui, "ShowRewardedAds",
-               [image("VideoCoin", "Coin", [90, 90], [-190, 0]),
-                label("FreeCoinsText", "+100 free", [380, 120], [50, 0], 64)], (0, 0.5), (1, 0.5)),
-    ]}
+    ] + menu_buttons(ui) + menu_windows(ui)}
     counter = {"name": "DeathCounter", "layer": L_UI, "components": [
         rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 320], [420, 140]), {"type": "Image", "sprite": "Panel",
                                                                     "color": "#00000090"},
@@ -105,13 +107,166 @@ def canvas():
     return {"name": "Canvas", "layer": L_UI, "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
         {"type": "UIManager", "startTransitiontime": 0.8, "ease": "InOutSine",
-         "LeftPanels": ["/Canvas/MainMenu/FreeCoins"], "RightPanels": ["/Canvas/MainMenu/CoinBalance"],
+         "LeftPanels": ["/Canvas/MainMenu/Gear", "/Canvas/MainMenu/SideLeft"],
+         "RightPanels": ["/Canvas/MainMenu/CoinBalance", "/Canvas/MainMenu/SideRight"],
          "TopPanels": ["/Canvas/MainMenu/Title"], "BottomPanels": ["/Canvas/MainMenu/Play"],
          "DeathCounter": "/Canvas/DeathCounter", "scoreText": "/Canvas/DeathCounter",
          "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText"], "EndPanel": "/Canvas/EndPanel",
          "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
-         "Nothanks": "/Canvas/EndPanel/Nothanks"}],
+         "Nothanks": "/Canvas/EndPanel/Nothanks", **menu_fields()}],
         "children": [main_menu, counter, joystick, end_panel]}
+
+
+# ---- the main menu's buttons, the settings panel and the level window -------------------------------------------
+# Every control is at least 100 canvas units high: 50 points on the smallest phone (540x960, half a unit a point).
+
+def tap_button(name, path, sprite, size, pos, color, target, op, children, anchor=(0.5, 0.5), pivot=(0.5, 0.5),
+               argument=None):
+    """A button whose graphic is its own Image; `path` is its place under the canvas."""
+    calls = []
+    if op:
+        calls.append({"target": target, "operation": op})
+        if argument is not None:
+            calls[0]["argument"] = argument
+    return image(name, sprite, size, pos, color, anchor, pivot, children,
+                 [{"type": "Button", "targetGraphic": "/Canvas/" + path + ":Image", "onClick": calls}])
+
+
+def side_button(name, path, icon, caption, target, op, y, argument=None, rich=False):
+    """A square menu button: an icon over its caption on a dark backing, so it reads over any floor."""
+    return tap_button(name, path, "Panel", [210, 210], [0, y], "#1b1f3bd0", target, op, [
+        image(name + "Icon", icon, [110, 110], [0, 28]),
+        label(name + "Text", caption, [200, 60], [0, -62], 40, "#ffe066" if rich else "#ffffff", rich=rich)],
+        argument=argument)
+
+
+def menu_buttons(ui):
+    """The gear, the level and character buttons (left column) and the video for coins (right column). Each
+    group slides off its own edge when the match starts."""
+    menu = "MainMenu/"
+    return [
+        # Top left, beside the coin balance: its right edge 170 inside, so at -500 it is off screen.
+        tap_button("Gear", menu + "Gear", "Panel", [130, 130], [170, -75], "#1b1f3bd0", ui, "SettingButtonPressed",
+                   [image("GearIcon", "Gear", [96, 96], [0, 0])], (0, 1), (1, 1)),
+        # Left column: its right edge 250 inside the left edge, centred a little above the middle.
+        {"name": "SideLeft", "layer": L_UI, "components": [rect([0, 0.5], [0, 0.5], [1, 0.5], [250, 60], [210, 450])],
+         "children": [
+             side_button("Levels", menu + "SideLeft/Levels", "LevelsIcon", "LEVELS", ui, "EnableLevelsWindow", 120,
+                         argument=True),
+             # Opens the character screen once it is part of the menu; until then it goes nowhere.
+             side_button("Characters", menu + "SideLeft/Characters", "CharacterIcon", "HEROES", ui, None, -120)]},
+        # Right column: its left edge 250 inside the right edge.
+        {"name": "SideRight", "layer": L_UI,
+         "components": [rect([1, 0.5], [1, 0.5], [0, 0.5], [-250, 60], [210, 450])],
+         "children": [
+             side_button("FreeCoins", menu + "SideRight/FreeCoins", "VideoIcon", "+10<sprite=0>", ui,
+                         "ShowRewardedAds", 120, rich=True)]},
+    ]
+
+
+def close_button(path, target, op, argument=None):
+    return tap_button("Close", path, "Panel", [110, 110], [-20, -20], "#e74c3c", target, op,
+                      [image("CloseIcon", "Close", [64, 64], [0, 0])], (1, 1), (1, 1), argument)
+
+
+def settings_panel(ui):
+    """Hidden at scene start; the gear, the close button and a tap beside the card all close it."""
+    panel = "MainMenu/SettingsPanel/"
+    card = panel + "Card/"
+
+    def switch(name, icon, caption, op, y):
+        return tap_button(name, card + name, "Panel", [560, 150], [0, y], "#2c3e50", ui, op, [
+            image(name + "Icon", icon, [110, 110], [-190, 0]),
+            label(name + "Text", caption, [340, 90], [70, 0], 64, align="Left")])
+
+    return tap_button("SettingsPanel", "MainMenu/SettingsPanel", None, [0, 0], [0, 0], "#000000a0", ui,
+                      "SettingButtonPressed", [
+        image("Card", "Panel", [700, 640], [0, 0], "#1b1f3bf0", extra=[{"type": "Button", "onClick": []}], children=[
+            label("Title", "SETTINGS", [420, 110], [0, 220], 80, "#ffd23f"),
+            switch("SoundSwitch", "SoundOn", "Sound", "ToggleSound", 50),
+            switch("MusicSwitch", "MusicOn", "Music", "ToggleBgMusic", -130),
+            close_button(card + "Close", ui, "SettingButtonPressed")])],
+        anchor=(0, 0)) | {"active": False}
+
+
+def level_window(ui):
+    """Pages through every level of the build list; hidden at scene start and re-read at every opening."""
+    window = "MainMenu/LevelWindow/"
+    card = window + "Card/"
+    chooser = "/Canvas/" + window[:-1] + ":ChooseLevel"
+    node = tap_button("LevelWindow", window[:-1], None, [0, 0], [0, 0], "#000000b0", ui, "EnableLevelsWindow",
+                      [image("Card", "Panel", [900, 1120], [0, 0], "#1b1f3bf0", extra=[{"type": "Button",
+                                                                                        "onClick": []}], children=[
+                          label("Header", "CHOOSE LEVEL", [600, 100], [0, 470], 72, "#ffd23f"),
+                          label("Number", "LEVEL 1 / 1", [600, 70], [0, 385], 48, "#ffffffc0"),
+                          label("Name", "", [760, 110], [0, 295], 84, rich=True),
+                          image("Picture", None, [600, 450], [0, 10], children=[
+                              image("Lock", "Panel", [600, 450], [0, 0], "#000000a0", children=[
+                                  image("LockIcon", "Lock", [170, 170], [0, 0])])]),
+                          tap_button("Previous", card + "Previous", "Panel", [110, 200], [-390, 10], "#2c3e50",
+                                     chooser, "PreviousLevel", [image("PreviousIcon", "ArrowLeft", [80, 80], [0, 0])]),
+                          tap_button("Next", card + "Next", "Panel", [110, 200], [390, 10], "#2c3e50", chooser,
+                                     "NextLevel", [image("NextIcon", "ArrowRight", [80, 80], [0, 0])]),
+                          tap_button("Action", card + "Action", "Panel", [560, 170], [0, -360], "#2ecc71", chooser,
+                                     "SelectLevel", [label("ActionText", "Play", [540, 150], [0, 0], 80, rich=True)]),
+                          close_button(card + "Close", ui, "EnableLevelsWindow", False)])],
+                      anchor=(0, 0), argument=False)
+    node["components"][0] = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+    node["active"] = False
+    node["components"].append({
+        "type": "ChooseLevel", "levels": [{"levelName": n, "levelImage": "Level" + n} for n in LEVELS],
+        "levelNameText": "/Canvas/" + card + "Name", "levelImage": "/Canvas/" + card + "Picture",
+        "levelButtonText": "/Canvas/" + card + "Action/ActionText", "unlockCost": 1000,
+        "levelNumberText": "/Canvas/" + card + "Number", "lockedMark": "/Canvas/" + card + "Picture/Lock"})
+    return node
+
+
+def menu_windows(ui):
+    """Drawn last, over the rest of the menu: a full-screen backing takes every tap while one is open."""
+    settings = settings_panel(ui)
+    settings["components"][0] = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+    return [settings, level_window(ui)]
+
+
+def menu_fields():
+    """The screen controller's fields for the menu, the settings panel and the level window."""
+    card = "/Canvas/MainMenu/SettingsPanel/Card/"
+    return {"MainMenu": "/Canvas/MainMenu", "SettingsPanel": "/Canvas/MainMenu/SettingsPanel",
+            "SoundImage": card + "SoundSwitch/SoundSwitchIcon", "BgImage": card + "MusicSwitch/MusicSwitchIcon",
+            "SoundOnSprite": "SoundOn", "SoundOffSprite": "SoundOff", "BgMusicOnSprite": "MusicOn",
+            "BgMusicOffSprite": "MusicOff", "levelWindow": "/Canvas/MainMenu/LevelWindow"}
+
+
+def menu_sprites(write):
+    write("sprites/LevelsIcon.json", {"size": [128, 128], "layers": [
+        {"shape": "roundedRect", "min": [8, 8], "max": [58, 58], "radius": 10, "color": "#ffd23f"},
+        {"shape": "roundedRect", "min": [70, 8], "max": [120, 58], "radius": 10, "color": "#ffffff"},
+        {"shape": "roundedRect", "min": [8, 70], "max": [58, 120], "radius": 10, "color": "#ffffff"},
+        {"shape": "roundedRect", "min": [70, 70], "max": [120, 120], "radius": 10, "color": "#ffffff"}]})
+    write("sprites/CharacterIcon.json", {"size": [128, 128], "layers": [
+        {"shape": "circle", "center": [64, 92], "radius": 26, "color": "#ffffff"},
+        {"shape": "roundedRect", "min": [26, 6], "max": [102, 62], "radius": 26, "color": "#ffffff"}]})
+    write("sprites/VideoIcon.json", {"size": [128, 128], "layers": [
+        {"shape": "roundedRect", "min": [4, 20], "max": [124, 108], "radius": 18, "color": "#ffffff"},
+        {"shape": "polygon", "points": [[50, 40], [50, 88], [90, 64]], "color": "#f39c12"}]})
+    write("sprites/Close.json", {"size": [64, 64], "layers": [
+        {"shape": "line", "from": [14, 14], "to": [50, 50], "width": 10, "color": "#ffffff"},
+        {"shape": "line", "from": [14, 50], "to": [50, 14], "width": 10, "color": "#ffffff"}]})
+    write("sprites/Lock.json", {"size": [128, 128], "layers": [
+        {"shape": "ring", "center": [64, 78], "radius": 26, "width": 12, "color": "#ffffff"},
+        {"shape": "roundedRect", "min": [24, 8], "max": [104, 76], "radius": 12, "color": "#ffffff"},
+        {"shape": "circle", "center": [64, 46], "radius": 10, "color": "#1b1f3b"}]})
+    for name, rotation in (("ArrowLeft", 180), ("ArrowRight", 0)):
+        write(f"sprites/{name}.json", {"size": [96, 96], "layers": [
+            {"shape": "arrow", "center": [48, 48], "size": 80, "rotation": rotation, "color": "#ffffff"}]})
+
+
+def level_sprites(write):
+    """Each level's picture, drawn from its scene as written."""
+    root = level_pictures.CONTENT
+    for name in LEVELS:
+        with open(f"{root}/scenes/{name}.json") as f:
+            write(f"sprites/Level{name}.json", level_pictures.picture(__import__("json").load(f)))
 
 
 def common(player_pos, spawn_points, waypoints):
@@ -268,6 +423,8 @@ def sprites(write):
 
 def main(write):
     sprites(write)
+    menu_sprites(write)
     write("scenes/Hexagon.json", hexagon_scene())
     write("scenes/Platforms.json", platforms_scene())
-    write("build.json", {"scenes": ["Hexagon", "Platforms"]})
+    write("build.json", {"scenes": LEVELS})
+    level_sprites(write)
