@@ -88,8 +88,10 @@ bool App::LoadFirstScene() {
     loaded = world.LoadSceneFile(options_.sceneFile);
   } else {
     const engine::Content& content = world.GetContent();
-    const engine::BuildEntry* entry =
-        options_.scene.empty() ? content.SceneAt(0) : content.FindScene(options_.scene);
+    const std::string start = options_.scene.empty() ? StartSceneName() : std::string();
+    const engine::BuildEntry* entry = !options_.scene.empty() ? content.FindScene(options_.scene)
+                                      : !start.empty()        ? content.FindScene(start)
+                                                              : content.SceneAt(0);
     if (entry == nullptr) {
       engine::LogError(options_.scene.empty()
                            ? "the build list (content/build.json) is empty: give --scene-file PATH"

@@ -7,6 +7,7 @@
 // Later tools (a bot, scripted input, a trace, the exit report) hook in through the virtual steps below.
 
 #include <memory>
+#include <string>
 
 #include "app/app_options.h"
 #include "engine/core/world.h"
@@ -39,6 +40,8 @@ class App {
   virtual bool OnAfterFrame() { return false; }
   /// Once, after the last frame, with the exit code so far; returns the final one.
   virtual int OnFinished(int exitCode) { return exitCode; }
+  /// The scene of the build list to start on when the command line names none; empty: the first one.
+  [[nodiscard]] virtual std::string StartSceneName() { return {}; }
 
  private:
   bool StartPlatform();

@@ -5,6 +5,7 @@
 #include "engine/ads/ad_video_panel.h"
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
+#include "game/progression/choose_level.h"
 
 namespace app {
 
@@ -73,6 +74,8 @@ int GameApp::OnFinished(int exitCode) {
   std::fflush(stdout);
   return exitCode;
 }
+
+std::string GameApp::StartSceneName() { return game::ChooseLevel::SavedLevelScene(GetWorld().GetContent()); }
 
 double GameApp::WallSeconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

@@ -31,6 +31,8 @@ class GameApp final : public App {
   void OnBeforeFrame() override;
   bool OnAfterFrame() override;
   int OnFinished(int exitCode) override;
+  /// The level last started from the level selection, else the first level.
+  std::string StartSceneName() override;
 
  private:
   [[nodiscard]] double WallSeconds() const;
