@@ -47,6 +47,24 @@
 #if __has_include("game/hazards/hexagon.h")
 #include "game/hazards/hexagon.h"
 #endif
+#if __has_include("game/hazards/barrel.h")
+#include "game/hazards/barrel.h"
+#endif
+#if __has_include("game/hazards/puncher.h")
+#include "game/hazards/puncher.h"
+#endif
+#if __has_include("game/hazards/boxing_glove_anim.h")
+#include "game/hazards/boxing_glove_anim.h"
+#endif
+#if __has_include("game/hazards/spawn_objects_in_air.h")
+#include "game/hazards/spawn_objects_in_air.h"
+#endif
+#if __has_include("game/hazards/car_movement.h")
+#include "game/hazards/car_movement.h"
+#endif
+#if __has_include("game/hazards/new_behaviour_script.h")
+#include "game/hazards/new_behaviour_script.h"
+#endif
 #if __has_include("game/progression/ad_wheel.h")
 #include "game/progression/ad_wheel.h"
 #endif
@@ -105,6 +123,24 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 #endif
 #if __has_include("game/hazards/hexagon.h")
   Hexagon::Register(r);
+#endif
+#if __has_include("game/hazards/barrel.h")
+  Barrel::Register(r);
+#endif
+#if __has_include("game/hazards/puncher.h")
+  Puncher::Register(r);
+#endif
+#if __has_include("game/hazards/boxing_glove_anim.h")
+  BoxingGloveAnim::Register(r);
+#endif
+#if __has_include("game/hazards/spawn_objects_in_air.h")
+  SpawnObjectsInAir::Register(r);
+#endif
+#if __has_include("game/hazards/car_movement.h")
+  CarMovement::Register(r);
+#endif
+#if __has_include("game/hazards/new_behaviour_script.h")
+  NewBehaviourScript::Register(r);
 #endif
 #if __has_include("game/progression/ad_wheel.h")
   AdWheel::Register(r);

@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/audio/sound_manager.h"
+#include "game/combat/explosion_push.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
@@ -25,13 +26,7 @@
 namespace game {
 
 namespace {
-constexpr float kPlayerIndex = 1;                ///< the thrower index of the player's bombs
-constexpr float kMinDirectionLength = 0.00001f;  ///< shorter vectors have no direction
-
-engine::Vec3 DirectionOrZero(engine::Vec3 v) {
-  const float length = glm::length(v);
-  return length > kMinDirectionLength ? v / length : engine::Vec3(0);
-}
+constexpr float kPlayerIndex = 1;  ///< the thrower index of the player's bombs
 }  // namespace
 
 void Bomb::SetData(engine::Ref<engine::SceneObject> _target, int _index) {
@@ -161,15 +156,11 @@ void Bomb::CheckPlayersInContact() {
 }
 
 void Bomb::PushBodies(engine::SceneObject& character) {
-  for (engine::RigidBody* body : character.GetComponentsInChildren<engine::RigidBody>())
-    ApplyExplosionForce(*body);
+  PushCharacterBodies(GetTransform().Position(), yForce, explosionForce, character);
 }
 
 void Bomb::ApplyExplosionForce(engine::RigidBody& rb) {
-  // The same impulse at any distance: the level direction away from the blast, tilted up by yForce.
-  const engine::Vec3 away = DirectionOrZero(rb.Position() - GetTransform().Position());
-  const engine::Vec3 push = DirectionOrZero({away.x, yForce, away.z});
-  rb.AddImpulse(push * explosionForce);
+  ApplyExplosionPush(GetTransform().Position(), yForce, explosionForce, rb);
 }
 
 void Bomb::Register(engine::TypeRegistry& r) {

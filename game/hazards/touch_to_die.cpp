@@ -3,10 +3,9 @@
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/missing_reference.h"
 #include "engine/core/type_registry.h"
-#include "engine/fx/particle_effect.h"
 #include "engine/physics/physics_events.h"
+#include "game/combat/explosion_push.h"
 #include "game/combat/health.h"
-#include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
 #include "game/player/ragdol_maintainer.h"
 
@@ -28,16 +27,7 @@ void TouchToDie::Hit(engine::SceneObject& other, bool entered) {
   if (root.CompareTag("Enemy")) HitEnemy(root);
   if (entered && other.CompareTag("Barel")) {
     other.SetActive(false);
-    engine::SceneObject& blast = engine::Require(ObjectPooler::instance->GetObject("LargeExplosive"),
-                                                 "a copy from the pool \"LargeExplosive\"");
-    blast.GetTransform().SetPosition(GetTransform().Position());
-    // The pool hands the copy out active, already playing where it was: start it afresh here.
-    engine::ParticleEffect& effect = engine::Require(blast.GetComponentInChildren<engine::ParticleEffect>(),
-                                                     "ParticleEffect on the large explosion");
-    effect.Stop();
-    effect.Clear();
-    blast.SetActive(true);
-    effect.Play();
+    ShowLargeExplosion(GetTransform().Position());  // at the zone, not at the barrel
   }
 }
 

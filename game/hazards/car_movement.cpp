@@ -1,0 +1,77 @@
+#include "game/hazards/car_movement.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/missing_reference.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace game {
+
+bool CarMovement::RouteUsable() {
+  const int count = static_cast<int>(waypoints.size());
+  if (count > 0 && currentWaypointIndex >= 0 && currentWaypointIndex < count) return true;
+  if (!reported_) {
+    reported_ = true;
+    if (count == 0) {
+      engine::LogError("No waypoints found! Please assign waypoints to the 'waypoints' array.");
+    } else {
+      engine::LogError("CarMovement on ", Object().Path(), ": currentWaypointIndex ", currentWaypointIndex,
+                       " is outside the route of ", count, " waypoints; the car stands still");
+    }
+  }
+  return false;
+}
+
+void CarMovement::OnFirstFrame() {
+  if (!RouteUsable() || !startAtCurrentIndex) return;
+  engine::Transform& t = GetTransform();
+  const engine::Vec3 start = waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
+  const int next = (currentWaypointIndex + 1) % static_cast<int>(waypoints.size());
+  const engine::Vec3 ahead = waypoints[static_cast<std::size_t>(next)]->GetTransform().Position();
+  t.SetPosition({start.x, t.Position().y, start.z});
+  // A route of one waypoint faces nowhere in particular: keep the car's own heading.
+  const engine::Vec3 look{ahead.x - start.x, 0, ahead.z - start.z};
+  if (glm::length(look) > 0) t.SetRotation(engine::LookRotation(look));
+}
+
+void CarMovement::OnFrame() {
+  if (!RouteUsable()) return;
+  engine::Transform& t = GetTransform();
+  const engine::Vec3 waypoint = waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
+  const engine::Vec3 here = t.Position();
+  const engine::Vec3 target{waypoint.x, here.y, waypoint.z};
+  const engine::Vec3 moved = engine::MoveTowards(here, target, speed * GetWorld().DeltaTime());
+  t.SetPosition(moved);
+
+  // Standing on the target leaves no direction to look along: keep the present heading.
+  const engine::Vec3 look = target - moved;
+  if (glm::length(look) > 0) {
+    const float share = std::clamp(rotationSpeed * GetWorld().DeltaTime(), 0.0f, 1.0f);
+    t.SetRotation(glm::normalize(glm::slerp(t.Rotation(), engine::LookRotation(look), share)));
+  }
+
+  if (glm::distance(moved, target) <= kArrivalDistance) {
+    const int last = static_cast<int>(waypoints.size()) - 1;
+    if (currentWaypointIndex == last) {
+      if (isLooping) currentWaypointIndex = 0;
+    } else {
+      ++currentWaypointIndex;
+    }
+  }
+}
+
+void CarMovement::Register(engine::TypeRegistry& r) {
+  r.Register<CarMovement>(kTypeName)
+      .Field("speed", &CarMovement::speed)
+      .Field("rotationSpeed", &CarMovement::rotationSpeed)
+      .Field("isLooping", &CarMovement::isLooping)
+      .Field("startAtCurrentIndex", &CarMovement::startAtCurrentIndex)
+      .Field("waypoints", &CarMovement::waypoints)
+      .Field("currentWaypointIndex", &CarMovement::currentWaypointIndex);
+}
+
+}  // namespace game
