@@ -181,7 +181,7 @@ def settings_panel(ui):
 
     return tap_button("SettingsPanel", "MainMenu/SettingsPanel", None, [0, 0], [0, 0], "#000000a0", ui,
                       "SettingButtonPressed", [
-        image("Card", "Panel", [700, 640], [0, 0], "#1b1f3bf0", extra=[{"type": "Button", "onClick": []}], children=[
+        image("Card", "Panel", [700, 640], [0, 0], "#1b1f3b", extra=[{"type": "Button", "onClick": []}], children=[
             label("Title", "SETTINGS", [420, 110], [0, 220], 80, "#ffd23f"),
             switch("SoundSwitch", "SoundOn", "Sound", "ToggleSound", 50),
             switch("MusicSwitch", "MusicOn", "Music", "ToggleBgMusic", -130),
@@ -195,13 +195,13 @@ def level_window(ui):
     card = window + "Card/"
     chooser = "/Canvas/" + window[:-1] + ":ChooseLevel"
     node = tap_button("LevelWindow", window[:-1], None, [0, 0], [0, 0], "#000000b0", ui, "EnableLevelsWindow",
-                      [image("Card", "Panel", [900, 1120], [0, 0], "#1b1f3bf0", extra=[{"type": "Button",
+                      [image("Card", "Panel", [900, 1120], [0, 0], "#1b1f3b", extra=[{"type": "Button",
                                                                                         "onClick": []}], children=[
                           label("Header", "CHOOSE LEVEL", [600, 100], [0, 470], 72, "#ffd23f"),
                           label("Number", "LEVEL 1 / 1", [600, 70], [0, 385], 48, "#ffffffc0"),
                           label("Name", "", [760, 110], [0, 295], 84, rich=True),
                           image("Picture", None, [600, 450], [0, 10], children=[
-                              image("Lock", "Panel", [600, 450], [0, 0], "#000000a0", children=[
+                              image("Lock", "Panel", [600, 450], [0, 0], "#00000070", children=[
                                   image("LockIcon", "Lock", [170, 170], [0, 0])])]),
                           tap_button("Previous", card + "Previous", "Panel", [110, 200], [-390, 10], "#2c3e50",
                                      chooser, "PreviousLevel", [image("PreviousIcon", "ArrowLeft", [80, 80], [0, 0])]),

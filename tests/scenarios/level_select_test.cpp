@@ -52,7 +52,10 @@ TEST(LevelSelect, UnlockPlayAndTheNextRunStartsOnThatLevel) {
     store->SetInt("Coins", 1000);
     store->Save();
   }
-  std::ofstream(script) << R"(# the level window: to the second level, buy it, play it, then start the match
+  std::ofstream(script) << R"(# sound off in the settings; the level window: to the second level, buy it, play it
+0.2  tap /Canvas/MainMenu/Gear
+0.3  tap /Canvas/MainMenu/SettingsPanel/Card/SoundSwitch
+0.4  tap /Canvas/MainMenu/SettingsPanel/Card/Close
 0.5  tap /Canvas/MainMenu/SideLeft/Levels
 1.0  tap /Canvas/MainMenu/LevelWindow/Card/Next
 1.5  tap /Canvas/MainMenu/LevelWindow/Card/Action
@@ -82,13 +85,20 @@ TEST(LevelSelect, UnlockPlayAndTheNextRunStartsOnThatLevel) {
   EXPECT_FALSE(Where(events, {{"ev", "call"}, {"op", "UIManager.StartGame"}}).empty());
   EXPECT_TRUE(Where(events, {{"ev", "log"}, {"level", "error"}}).empty()) << first.output;
 
-  // Same preferences, no --scene: the level played last.
+  EXPECT_EQ(Where(events, {{"ev", "flush"}}).size(), 2u) << "the sound switch, then the exit";
+
+  // Same preferences, no --scene: the level played last, with the sound still off.
+  std::ofstream(script, std::ios::trunc) << "0.2  tap /Canvas/MainMenu/Gear\n";
   scenarios::RunResult second;
-  const std::vector<Json> again = RunWithTrace("--prefs " + prefs.string() + " --seconds 0.5", trace, second);
+  const std::vector<Json> again =
+      RunWithTrace("--prefs " + prefs.string() + " --seconds 0.5 --script " + script.string(), trace, second);
   ASSERT_EQ(second.exitCode, 0) << second.output;
   const std::vector<std::size_t> start = Where(again, {{"ev", "scene"}});
   ASSERT_FALSE(start.empty());
   EXPECT_EQ(again[start[0]]["name"], "Platforms");
+  const std::vector<std::size_t> clicks = Where(again, {{"ev", "sound"}, {"clip", "ButtonSound"}});
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(again[clicks[0]]["volume"], 0) << "muted in the run before";
   // --scene still decides.
   scenarios::RunResult third;
   const std::vector<Json> named =
