@@ -176,5 +176,31 @@ TEST(ChooseLevel, AnEmptyListOrANegativePriceChangesNothing) {
   EXPECT_EQ(saved_keys::Coins().Read(), 50);
 }
 
+TEST(ChooseLevel, TheGameStartsOnTheSavedLevelOfTheBuildList) {
+  const struct {
+    const char* what;
+    int stored;  ///< -1: no key (a fresh install)
+    const char* scene;
+    bool warned;
+  } cases[] = {
+      {"fresh install", -1, "One", false},
+      {"saved second level", 1, "Two", false},
+      {"saved last level", 2, "Three", false},
+      {"past the end", 3, "One", true},
+      {"negative", -7, "One", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuLevel level([&] {
+      if (c.stored != -1) saved_keys::LevelIndex().Write(c.stored);
+    });
+    EXPECT_EQ(ChooseLevel::SavedLevelScene(level.run.GetWorld().GetContent()), c.scene);
+    EXPECT_EQ(level.run.Log().Contains(engine::LogLevel::Warning, "LevelIndex"), c.warned);
+  }
+  engine::Content empty(engine::Content::Default().Root());
+  empty.SetBuildList({});
+  EXPECT_EQ(ChooseLevel::SavedLevelScene(empty), "");
+}
+
 }  // namespace
 }  // namespace game
