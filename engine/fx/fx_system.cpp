@@ -4,25 +4,31 @@
 
 #include "engine/core/world.h"
 #include "engine/fx/particle_effect.h"
+#include "engine/fx/polyline_renderer.h"
 
 namespace engine {
-
-void FxSystem::Add(ParticleEffect* effect) {
-  const Ref<ParticleEffect> ref(effect);
-  if (std::find(effects_.begin(), effects_.end(), ref) == effects_.end()) effects_.push_back(ref);
+namespace {
+template <class T>
+void AddOnce(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
+}  // namespace
 
-void FxSystem::Remove(ParticleEffect* effect) { std::erase(effects_, Ref<ParticleEffect>(effect)); }
+FxSystem& FxSystem::Of(World& world) { return world.System<FxSystem>(); }
+
+void FxSystem::Add(ParticleEffect* effect) { AddOnce(effects_, effect); }
+void FxSystem::Remove(ParticleEffect* effect) { std::erase(effects_, effect); }
+void FxSystem::Add(PolylineRenderer* line) { AddOnce(polylines_, line); }
+void FxSystem::Remove(PolylineRenderer* line) { std::erase(polylines_, line); }
 
 void FxSystem::OnAnimate() {
   World& world = GetWorld();
   const float dt = world.DeltaTime();
-  std::erase_if(effects_, [](const Ref<ParticleEffect>& r) { return !r.Exists(); });
-  // A snapshot: an effect's simulation never adds or removes effects today, but a later hook might.
-  const std::vector<Ref<ParticleEffect>> effects = effects_;
-  for (const Ref<ParticleEffect>& r : effects) {
-    ParticleEffect* e = r.Get();
-    if (e != nullptr && e->IsActiveAndEnabled()) world.Guard(e, "Simulate", [e, dt] { e->Simulate(dt); });
+  // A snapshot: an effect's simulation never enables or disables effects today, but a later hook might. Every
+  // pointer stays valid through the frame (destruction waits for its end); a disabled one is skipped.
+  stepping_.assign(effects_.begin(), effects_.end());
+  for (ParticleEffect* e : stepping_) {
+    if (e->IsActiveAndEnabled()) world.Guard(e, "Simulate", [e, dt] { e->Simulate(dt); });
   }
 }
 

@@ -3,8 +3,16 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/fx/fx_system.h"
 
 namespace engine {
+
+void PolylineRenderer::OnEnable() { FxSystem::Of(GetWorld()).Add(this); }
+
+void PolylineRenderer::OnDisable() {
+  if (FxSystem* system = GetWorld().FindSystem<FxSystem>()) system->Remove(this);
+}
 
 void PolylineRenderer::SetPointCount(int count) {
   if (count < 0 || count > kMaxPoints) {

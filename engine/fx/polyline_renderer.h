@@ -34,6 +34,9 @@ class PolylineRenderer : public Component {
   [[nodiscard]] const std::vector<Vec3>& Points() const { return points; }
   /// Whether the line shows: enabled on an active object with at least two points.
   [[nodiscard]] bool IsVisible() const { return IsActiveAndEnabled() && points.size() >= 2; }
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 void RegisterPolylineRenderer(TypeRegistry& registry);

@@ -18,6 +18,8 @@ class DirectionalLight final : public Component {
   float shadowDistance =
       30.0f;  ///< m, the side of the square the shadow map covers, centred where the camera looks
   float shadowStrength = 0.6f;  ///< 0 (no darkening) .. 1 (shadowed surfaces get ambient light only)
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 namespace {
@@ -28,6 +30,12 @@ Mat4 MeshRenderer::ModelMatrix() const {
   if (mesh == MeshKind::Capsule) s.y = s.x;  // the capsule mesh carries its height; scale it by its diameter
   const Mat4 world = GetTransform().LocalToWorld();
   return glm::scale(world, s);
+}
+
+void MeshRenderer::OnEnable() { RenderScene::Of(GetWorld()).Add(*this); }
+
+void MeshRenderer::OnDisable() {
+  if (RenderScene* scene = GetWorld().FindSystem<RenderScene>()) scene->Remove(*this);
 }
 
 const Material* MeshRenderer::MaterialFor(int index) const {

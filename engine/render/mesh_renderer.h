@@ -40,6 +40,8 @@ class MeshRenderer final : public Component {
   [[nodiscard]] const Material* MaterialFor(int index) const;
   /// Sizes as drawn: finite, non-negative, at most kMaxSize.
   [[nodiscard]] Vec3 SafeSize() const;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@ class RenderSettings final : public Component {
   Color skyHorizonColor{0.78f, 0.89f, 0.98f, 1};  ///< at the horizon
   Color skyBottomColor{0.55f, 0.68f, 0.80f, 1};   ///< straight down (seen past the arena's edge)
   Color ambientColor{0.38f, 0.42f, 0.5f, 1};      ///< light every surface gets, on top of the sun
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

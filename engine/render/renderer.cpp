@@ -9,20 +9,14 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/fx/fx_system.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/fx/polyline_renderer.h"
 #include "engine/render/directional_light.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
-#include "engine/ui/off_screen_indicator.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/rich_text_label.h"
-#include "engine/ui/sprite.h"
-#include "engine/ui/text_label.h"
-#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
@@ -359,32 +353,21 @@ void Renderer::AddMesh(const MeshRenderer& r) {
 }
 
 void Renderer::Gather(World& world) {
+  // Only what registered itself: every listed component is enabled on an active object.
   items_.clear();
   effects_.clear();
   polylines_.clear();
-  indicators_.clear();
-  light_ = nullptr;
-  settings_ = nullptr;
-  world.ForEachObject([&](SceneObject& o) {
-    if (!o.ActiveInHierarchy()) return;
-    for (const auto& c : o.Components()) {
-      if (!c->IsActiveAndEnabled()) continue;
-      Component* p = c.get();
-      if (auto* mesh = dynamic_cast<MeshRenderer*>(p)) {
-        AddMesh(*mesh);
-      } else if (auto* effect = dynamic_cast<ParticleEffect*>(p)) {
-        if (effect->ParticleCount() > 0) effects_.push_back(effect);
-      } else if (auto* line = dynamic_cast<PolylineRenderer*>(p)) {
-        if (line->IsVisible()) polylines_.push_back(line);
-      } else if (auto* indicator = dynamic_cast<OffScreenIndicator*>(p)) {
-        indicators_.push_back(indicator);
-      } else if (auto* light = dynamic_cast<DirectionalLight*>(p)) {
-        if (light_ == nullptr) light_ = light;
-      } else if (auto* settings = dynamic_cast<RenderSettings*>(p)) {
-        if (settings_ == nullptr) settings_ = settings;
-      }
-    }
-  });
+  const RenderScene& scene = RenderScene::Of(world);
+  for (const MeshRenderer* mesh : scene.MeshRenderers()) AddMesh(*mesh);
+  light_ = scene.Light();
+  settings_ = scene.Settings();
+  const FxSystem& fx = FxSystem::Of(world);
+  for (const ParticleEffect* effect : fx.Effects()) {
+    if (effect->ParticleCount() > 0) effects_.push_back(effect);
+  }
+  for (const PolylineRenderer* line : fx.Polylines()) {
+    if (line->IsVisible()) polylines_.push_back(line);
+  }
 }
 
 void Renderer::BuildBatches() {

@@ -7,7 +7,9 @@
 // current GL 3.3 core or GLES 3.0 context with the loader initialised (the platform's window does both);
 // every GL object lives as long as the renderer.
 //
-// Per frame the renderer walks the scene once and reuses its buffers, so a steady scene allocates nothing.
+// The renderer draws what has registered itself: mesh renderers, the light and the settings with the render
+// scene, particle effects and polylines with the effects system, canvases and indicators with the UI system.
+// It reuses its buffers from frame to frame, so a steady scene allocates nothing.
 
 #include <cstdint>
 #include <memory>
@@ -160,8 +162,9 @@ class Renderer {
   std::vector<LineVertex> lines_;
   std::vector<const ParticleEffect*> effects_;
   std::vector<const PolylineRenderer*> polylines_;
-  std::vector<const OffScreenIndicator*> indicators_;
+  std::vector<Canvas*> canvases_;
   std::vector<std::pair<float, const Canvas*>> worldCanvases_;  ///< squared distance from the camera, m^2
+  std::vector<Graphic*> graphics_;
   const DirectionalLight* light_ = nullptr;
   const RenderSettings* settings_ = nullptr;
   Vec2 screen_{0};

@@ -80,7 +80,8 @@ void Renderer::DrawUi(World& world) {
   // Panels in the world first, the farthest first so nearer ones cover them; the indicators and the HUD are
   // drawn over all of them.
   worldCanvases_.clear();
-  for (const Canvas* canvas : ui.Canvases(CanvasRenderMode::WorldSpace)) {
+  ui.CollectCanvases(CanvasRenderMode::WorldSpace, canvases_);
+  for (const Canvas* canvas : canvases_) {
     const Vec3 offset = canvas->GetTransform().Position() - cameraPosition_;
     const float distance2 = glm::dot(offset, offset);
     if (std::isfinite(distance2)) worldCanvases_.emplace_back(distance2, canvas);
@@ -88,13 +89,18 @@ void Renderer::DrawUi(World& world) {
   std::stable_sort(worldCanvases_.begin(), worldCanvases_.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [distance2, canvas] : worldCanvases_) {
-    for (const Graphic* g : ui.DrawList(*canvas)) AddGraphic(*g, true);
+    graphics_.clear();
+    UiSystem::AppendDrawList(*canvas, graphics_);
+    for (const Graphic* g : graphics_) AddGraphic(*g, true);
   }
   const Canvas* top = ui.TopCanvas();
   const float topScale = top != nullptr ? top->ScaleFactor() : 1.0f;
   // Indicators under the screen canvases: every panel of the HUD covers them.
-  for (const OffScreenIndicator* indicator : indicators_) AddIndicator(*indicator, topScale);
-  for (const Graphic* g : ui.DrawList()) AddGraphic(*g, false);
+  for (const OffScreenIndicator* indicator : ui.Indicators()) AddIndicator(*indicator, topScale);
+  ui.CollectCanvases(CanvasRenderMode::ScreenSpace, canvases_);
+  graphics_.clear();
+  for (const Canvas* canvas : canvases_) UiSystem::AppendDrawList(*canvas, graphics_);
+  for (const Graphic* g : graphics_) AddGraphic(*g, false);
   stats_.uiDraws = ui_.Draw(uiShader_, screen_);
   stats_.drawCalls += stats_.uiDraws;
 }
@@ -117,12 +123,16 @@ void Renderer::AddGraphic(const Graphic& graphic, bool worldPass) {
       if (!(depth >= nearClip_) || !std::isfinite(depth)) return;
     }
   }
-  if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
-    AddImage(*image, layout.rect, map);
-  } else if (const auto* rich = dynamic_cast<const RichTextLabel*>(&graphic)) {
-    AddRichText(*rich, layout.rect, map);
-  } else if (const auto* text = dynamic_cast<const TextLabel*>(&graphic)) {
-    AddText(*text, layout.rect, map);
+  switch (graphic.GetKind()) {
+    case Graphic::Kind::Image:
+      AddImage(static_cast<const Image&>(graphic), layout.rect, map);
+      return;
+    case Graphic::Kind::Text:
+      AddText(static_cast<const TextLabel&>(graphic), layout.rect, map);
+      return;
+    case Graphic::Kind::RichText:
+      AddRichText(static_cast<const RichTextLabel&>(graphic), layout.rect, map);
+      return;
   }
 }
 

@@ -25,10 +25,15 @@ class Graphic : public Component {
   /// The button whose pressed look this graphic shows (set by the button).
   void SetTintSource(Button* button);
 
+  /// What the renderer draws for it: the UI's graphics are a closed set.
+  enum class Kind { Image, Text, RichText };
+  [[nodiscard]] Kind GetKind() const { return kind_; }
+
  protected:
-  Graphic() = default;
+  explicit Graphic(Kind kind) : kind_(kind) {}
 
  private:
+  Kind kind_;
   ObjectId tintSource_;  ///< a Button; held by id as Button is not complete here
 };
 

@@ -39,6 +39,8 @@ class Image final : public Graphic {
  public:
   static constexpr const char* kTypeName = "Image";
 
+  Image() : Graphic(Kind::Image) {}
+
   AssetRef<Sprite> sprite;                   ///< none draws a plain rectangle of `color`
   FillMethod fillMethod = FillMethod::None;  ///< None shows the whole sprite whatever the fill amount
   FillOrigin fillOrigin = FillOrigin::Left;

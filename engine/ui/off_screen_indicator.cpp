@@ -9,6 +9,12 @@
 
 namespace engine {
 
+void OffScreenIndicator::OnEnable() { UiSystem::Of(GetWorld()).AddIndicator(*this); }
+
+void OffScreenIndicator::OnDisable() {
+  if (UiSystem* ui = GetWorld().FindSystem<UiSystem>()) ui->RemoveIndicator(*this);
+}
+
 OffScreenIndicator::Placement OffScreenIndicator::Current() const {
   Placement p;
   if (!IsActiveAndEnabled()) return p;

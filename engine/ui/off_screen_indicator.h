@@ -32,6 +32,9 @@ class OffScreenIndicator final : public Component {
   };
   [[nodiscard]] Placement Current() const;
   [[nodiscard]] bool IsShowing() const { return Current().visible; }
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

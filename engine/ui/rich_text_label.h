@@ -27,6 +27,8 @@ class RichTextLabel final : public TextLabel {
  public:
   static constexpr const char* kTypeName = "RichTextLabel";
 
+  RichTextLabel() : TextLabel(Kind::RichText) {}
+
   std::vector<AssetRef<Sprite>> sprites;  ///< the inline sprite set: <sprite=0> is the first entry
 
   /// The text cut into text and sprite runs, laid out left to right (one line; a sprite is fontSize tall and

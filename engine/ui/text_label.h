@@ -27,6 +27,8 @@ class TextLabel : public Graphic {
   static constexpr float kAdvance = 0.55f;    ///< width of one character, in font sizes
   static constexpr float kLineHeight = 1.2f;  ///< in font sizes
 
+  TextLabel() : Graphic(Kind::Text) {}
+
   float fontSize = 48;                              ///< canvas units
   TextAlignment alignment = TextAlignment::Center;  ///< horizontal; lines are centred vertically
 
@@ -42,6 +44,7 @@ class TextLabel : public Graphic {
   [[nodiscard]] static int CodePointCount(std::string_view utf8);
 
  protected:
+  explicit TextLabel(Kind kind) : Graphic(kind) {}
   /// Runs after the text has changed, before observers hear of it.
   virtual void OnTextChanged() {}
 

@@ -69,47 +69,74 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
   canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas.Id()), canvases_.end());
 }
 
+namespace {
+/// Enabled canvases (of `mode`, or of both) into `out` by sortOrder, enabling order among equals. An
+/// insertion sort: a handful of canvases, and no scratch buffer as std::stable_sort would take every frame.
+void SortedCanvases(const std::vector<ObjectId>& ids, const CanvasRenderMode* mode, std::vector<Canvas*>& out) {
+  out.clear();
+  for (ObjectId id : ids) {
+    Canvas* c = Resolve<Canvas>(id);
+    if (c == nullptr || !c->IsActiveAndEnabled() || (mode != nullptr && c->renderMode != *mode)) continue;
+    out.push_back(c);
+    for (std::size_t i = out.size() - 1; i > 0 && out[i - 1]->sortOrder > out[i]->sortOrder; --i)
+      std::swap(out[i - 1], out[i]);
+  }
+}
+}  // namespace
+
 std::vector<Canvas*> UiSystem::Canvases() const {
   std::vector<Canvas*> out;
-  for (ObjectId id : canvases_) {
-    if (Canvas* c = Resolve<Canvas>(id); c != nullptr && c->IsActiveAndEnabled()) out.push_back(c);
-  }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  SortedCanvases(canvases_, nullptr, out);
   return out;
 }
 
 std::vector<Canvas*> UiSystem::Canvases(CanvasRenderMode mode) const {
-  std::vector<Canvas*> out = Canvases();
-  std::erase_if(out, [mode](const Canvas* c) { return c->renderMode != mode; });
+  std::vector<Canvas*> out;
+  SortedCanvases(canvases_, &mode, out);
   return out;
 }
 
-Canvas* UiSystem::TopCanvas() const {
-  const std::vector<Canvas*> all = Canvases(CanvasRenderMode::ScreenSpace);
-  return all.empty() ? nullptr : all.back();
+void UiSystem::CollectCanvases(CanvasRenderMode mode, std::vector<Canvas*>& out) const {
+  SortedCanvases(canvases_, &mode, out);
 }
 
-namespace {
-void AppendGraphics(const Canvas& canvas, std::vector<Graphic*>& out) {
+Canvas* UiSystem::TopCanvas() const {
+  // The last of the sorted screen canvases: the highest sortOrder, the latest enabled among equals.
+  Canvas* top = nullptr;
+  for (ObjectId id : canvases_) {
+    Canvas* c = Resolve<Canvas>(id);
+    if (c == nullptr || !c->IsActiveAndEnabled() || c->renderMode != CanvasRenderMode::ScreenSpace) continue;
+    if (top == nullptr || c->sortOrder >= top->sortOrder) top = c;
+  }
+  return top;
+}
+
+void UiSystem::AddIndicator(OffScreenIndicator& indicator) {
+  if (std::find(indicators_.begin(), indicators_.end(), &indicator) == indicators_.end())
+    indicators_.push_back(&indicator);
+}
+
+void UiSystem::RemoveIndicator(OffScreenIndicator& indicator) { std::erase(indicators_, &indicator); }
+
+void UiSystem::AppendDrawList(const Canvas& canvas, std::vector<Graphic*>& out) {
   canvas.Object().ForEachInSubtree([&](SceneObject& o) {
     if (!o.ActiveInHierarchy() || o.GetComponent<RectTransform>() == nullptr) return;
-    for (Graphic* g : o.GetComponents<Graphic>()) {
-      if (g->Enabled()) out.push_back(g);
+    for (const auto& c : o.Components()) {
+      if (!c->Enabled() || c->IsDestroyPending()) continue;
+      if (auto* g = dynamic_cast<Graphic*>(c.get())) out.push_back(g);
     }
   });
 }
-}  // namespace
 
 std::vector<Graphic*> UiSystem::DrawList() const {
   std::vector<Graphic*> out;
-  for (const Canvas* canvas : Canvases(CanvasRenderMode::ScreenSpace)) AppendGraphics(*canvas, out);
+  for (const Canvas* canvas : Canvases(CanvasRenderMode::ScreenSpace)) AppendDrawList(*canvas, out);
   return out;
 }
 
 std::vector<Graphic*> UiSystem::DrawList(const Canvas& canvas) const {
   std::vector<Graphic*> out;
-  AppendGraphics(canvas, out);
+  AppendDrawList(canvas, out);
   return out;
 }
 

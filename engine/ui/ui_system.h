@@ -28,6 +28,7 @@ enum class CanvasRenderMode;
 class Component;
 class Graphic;
 class InputSystem;
+class OffScreenIndicator;
 class SceneObject;
 class TextLabel;
 
@@ -44,9 +45,17 @@ class UiSystem final : public EngineSystem {
   [[nodiscard]] std::vector<Canvas*> Canvases() const;
   /// Enabled canvases of one mode, in the same order.
   [[nodiscard]] std::vector<Canvas*> Canvases(CanvasRenderMode mode) const;
+  /// The same into `out` (cleared first), which keeps its capacity from frame to frame.
+  void CollectCanvases(CanvasRenderMode mode, std::vector<Canvas*>& out) const;
   /// The screen-space canvas drawn last (taps reach it first); its units are the ones conversions use.
   /// nullptr without one.
   [[nodiscard]] Canvas* TopCanvas() const;
+
+  // ---- indicators -----------------------------------------------------------------------------------------
+  void AddIndicator(OffScreenIndicator& indicator);
+  void RemoveIndicator(OffScreenIndicator& indicator);
+  /// Enabled off-screen indicators, in the order they were enabled.
+  [[nodiscard]] const std::vector<OffScreenIndicator*>& Indicators() const { return indicators_; }
 
   // ---- drawing and hit testing ---------------------------------------------------------------------------
   /// Every graphic of the screen-space canvases, back to front: enabled, on an active object, with a
@@ -54,6 +63,8 @@ class UiSystem final : public EngineSystem {
   [[nodiscard]] std::vector<Graphic*> DrawList() const;
   /// The graphics of one canvas (of either mode), back to front, by the same rules.
   [[nodiscard]] std::vector<Graphic*> DrawList(const Canvas& canvas) const;
+  /// The same appended to `out`.
+  static void AppendDrawList(const Canvas& canvas, std::vector<Graphic*>& out);
   struct Hit {
     SceneObject* object = nullptr;  ///< what the press stopped at
     Component* handler = nullptr;   ///< the Button or Joystick that takes it, or nullptr (swallowed)
@@ -88,6 +99,7 @@ class UiSystem final : public EngineSystem {
 
   InputSystem& input_;
   std::vector<ObjectId> canvases_;  ///< in the order they were enabled
+  std::vector<OffScreenIndicator*> indicators_;
   std::unordered_map<std::int64_t, Capture> captures_;
   std::vector<UiObserver*> observers_;
 };
