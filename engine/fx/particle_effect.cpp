@@ -121,8 +121,8 @@ void ParticleEffect::Simulate(float dt) {
   if (!std::isfinite(dt) || dt <= 0) return;
 
   // Live particles first, so the ones emitted below start this frame at the emitter.
-  const float g = Finite(gravity);
-  Vec3 pull{0, -g, 0};
+  // Signed along world y like the physics world's gravity: a negative value pulls down.
+  Vec3 pull{0, Finite(gravity), 0};
   if (simulationSpace == SimulationSpace::Local)
     pull = Object().GetTransform().InverseTransformDirection(pull);
   std::erase_if(particles_, [dt](Particle& p) {

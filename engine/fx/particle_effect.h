@@ -67,7 +67,7 @@ class ParticleEffect : public Component {
   float endSizeFactor = 1.0f;  ///< size at the end of life as a fraction of the start size
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 1};
-  float gravity = 0;  ///< m/s^2, pulls toward world -y
+  float gravity = 0;  ///< m/s^2 along world y, as the physics world's: negative pulls down
   SimulationSpace simulationSpace = SimulationSpace::World;
   bool cameraShake = false;     ///< each Play asks the camera system for a shake
   float shakeAmplitude = 0.3f;  ///< m

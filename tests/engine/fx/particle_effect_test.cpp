@@ -78,14 +78,14 @@ TEST(ParticleEffect, ALoopKeepsEmittingAndAOneShotEnds) {
 
 TEST(ParticleEffect, ParticlesFlyWithSpeedAndGravityAndChangeOverTheirLife) {
   SceneRunner run(EffectScene(R"("bursts": [{"time": 0, "count": 1}], "spread": 0, "speed": [10, 10],
-      "gravity": 10, "lifetime": [1, 1], "startSize": [2, 2], "endSizeFactor": 0,
+      "gravity": -10, "lifetime": [1, 1], "startSize": [2, 2], "endSizeFactor": 0,
       "startColor": [1, 0, 0, 1], "endColor": [0, 0, 1, 0])"));
   run.AdvanceSeconds(0.5);
   auto* fx = run.Get<ParticleEffect>("/Fx");
   ASSERT_EQ(fx->ParticleCount(), 1);
   const Particle& p = fx->Particles()[0];
   const float t = p.age;
-  EXPECT_NEAR(p.position.y, 10 * t - 5 * t * t, 0.1f);
+  EXPECT_NEAR(p.position.y, 10 * t - 5 * t * t, 0.1f);  // a negative gravity pulls down, as the world's does
   EXPECT_NEAR(p.position.x, 0, 1e-4f);
   EXPECT_NEAR(p.size, 2 * (1 - t), 1e-3f);
   EXPECT_NEAR(p.color.r, 1 - t, 1e-3f);
