@@ -32,13 +32,17 @@ void TouchToDie::Hit(engine::SceneObject& other, bool entered) {
 }
 
 void TouchToDie::HitPlayer(engine::SceneObject& player) {
-  engine::Require(player.GetComponent<Health>(), "Health on the player").TakeDamage(kDamage);
+  Health& health = engine::Require(player.GetComponent<Health>(), "Health on the player");
+  health.TakeDamage(kDamage);
+  health.Kill();
   playerFollowCam->SetFollow(nullptr);
   engine::Require(player.GetComponent<RagdolMaintainer>(), "RagdolMaintainer on the player").StopFalling();
 }
 
 void TouchToDie::HitEnemy(engine::SceneObject& enemy) {
-  engine::Require(enemy.GetComponent<Health>(), "Health on the enemy").TakeDamage(kDamage);
+  Health& health = engine::Require(enemy.GetComponent<Health>(), "Health on the enemy");
+  health.TakeDamage(kDamage);
+  health.Kill();
   engine::Require(enemy.GetComponent<AIMovement>(), "AIMovement on the enemy").DisableGameObject();
   engine::Require(enemy.GetComponent<RagdolMaintainer>(), "RagdolMaintainer on the enemy").StopFalling();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TouchToDie: a kill zone, a trigger volume or a solid object of the level (what lies below and around the
-// arena). A character that enters or touches it takes 100 damage, its ragdoll freezes 5 s later and, for the
-// player, the follow camera lets go so the body falls out of view; an enemy is switched off 3 s later. A
-// barrel that falls into the volume blows up at the zone's own position.
+// arena). A character that enters or touches it takes 100 damage and dies, however many hit points it had
+// (nothing comes back out of the void, and a survivor there would leave the match undecided); its ragdoll
+// freezes 5 s later and, for the player, the follow camera lets go so the body falls out of view; an enemy is
+// switched off 3 s later. A barrel that falls into the volume blows up at the zone's own position.
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -19,7 +20,7 @@ namespace game {
 class TouchToDie : public engine::Component {
  public:
   static constexpr const char* kTypeName = "TouchToDie";
-  static constexpr float kDamage = 100;  ///< hit points per check a character passes
+  static constexpr float kDamage = 100;  ///< hit points of the hit, before the character is killed outright
 
   engine::Ref<engine::VirtualCamera> playerFollowCam;  ///< follows the player during a match
 

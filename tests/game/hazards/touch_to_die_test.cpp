@@ -47,24 +47,28 @@ class KillZone : public ::testing::Test {
   }
 };
 
-TEST_F(KillZone, ARootColliderCosts200ALimb100AndAnEnemyIsSwitchedOffAndCountedThoughItSurvives) {
+TEST_F(KillZone, ACharacterThatFallsInDiesWhateverItsHitPointsAndAnEnemyIsSwitchedOff) {
   struct Case {
     const char* what;
     const char* tag;
+    float hitPoints;
     bool limb;     ///< only the hip bone falls in (ragdoll on, the root held in the air)
     bool trigger;  ///< a volume, or a solid zone that is touched
   };
   const Case cases[] = {
-      {"an enemy's root collider enters: processed as itself and as a root", "Enemy", false, true},
-      {"an enemy's limb enters: only as part of its root", "Enemy", true, true},
-      {"the player's root collider enters", "Player", false, true},
-      {"the player's limb enters", "Player", true, true},
-      {"an enemy's root touches a solid zone", "Enemy", false, false},
+      {"an enemy's root collider enters", "Enemy", 100, false, true},
+      {"a tough enemy's limb enters", "Enemy", 300, true, true},
+      {"the player's root collider enters", "Player", 100, false, true},
+      {"a player tougher than two hits enters: dies all the same, so the match is decided", "Player", 300, false,
+       true},
+      {"a tough player's limb enters", "Player", 300, true, true},
+      {"an enemy's root touches a solid zone", "Enemy", 300, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::GameRunner run(ZoneScene(c.trigger, std::string(R"(, {"template": "ArenaEnemy", "name": "Who",
-        "tag": ")") + c.tag + R"(", "position": [0, 1, 0], "set": {"": {"Health": {"maxHealth": 300}}}})"));
+        "tag": ")") + c.tag + R"(", "position": [0, 1, 0], "set": {"": {"Health": {"maxHealth": )" +
+                                                 std::to_string(c.hitPoints) + "}}}}"));
     engine::SceneObject* who = run.Find("/Who");
     if (c.limb) {
       run.Find("/Who/arm")->SetActive(false);  // one limb
@@ -72,20 +76,21 @@ TEST_F(KillZone, ARootColliderCosts200ALimb100AndAnEnemyIsSwitchedOffAndCountedT
     }
     GameManager::instance->totalEnemies = 2;  // as if a match with another enemy left were running
     auto* health = run.Get<Health>("/Who");
-    while (health->currentHealth == 300 && run.GetWorld().Time() < 3) run.PhysicsSteps(1);
+    while (health->currentHealth == c.hitPoints && run.GetWorld().Time() < 3) run.PhysicsSteps(1);
     const double entered = run.GetWorld().Time();
-    run.PhysicsSteps(2);
-    EXPECT_FLOAT_EQ(health->currentHealth, c.limb ? 200 : 100);
+    ASSERT_LT(entered, 3) << "never reached the zone";
+    EXPECT_LE(health->currentHealth, 0);
 
     const bool player = std::string(c.tag) == "Player";
+    auto* spy = run.Get<testing::UiSpy>("/Managers");
+    // The death is reported at once, and once (the stand-in character reports as an enemy whatever its tag).
+    EXPECT_EQ(spy->CounterText(), "1/2");
     EXPECT_EQ(run.Get<engine::VirtualCamera>("/FollowCam")->follow.Exists(), !player);
     run.AdvanceSeconds(entered + AIMovement::kSwitchOffDelay - 0.1 - run.GetWorld().Time());
     EXPECT_TRUE(who->ActiveSelf());
     run.AdvanceSeconds(0.1 + 2 * kFrame);
-    EXPECT_EQ(who->ActiveSelf(), player);  // an enemy goes 3 s after entering, alive or not
-    // and leaves the match counted, so that it can still end
-    EXPECT_EQ(health->currentHealth <= 0, !player);
-    EXPECT_EQ(run.Get<testing::UiSpy>("/Managers")->CounterText(), player ? "" : "1/2");
+    EXPECT_EQ(who->ActiveSelf(), player);  // an enemy goes 3 s after entering
+    EXPECT_EQ(spy->CounterText(), "1/2");
     if (player) {
       // The ragdoll freezes where it lies 5 s after the entry.
       run.AdvanceSeconds(entered + RagdolMaintainer::kFreezeDelay + 2 * kFrame - run.GetWorld().Time());
