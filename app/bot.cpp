@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -44,6 +46,11 @@ engine::Vec3 Turned(const engine::Vec3& v, float degrees) {
   return {v.x * c + v.z * s, 0, -v.x * s + v.z * c};
 }
 
+float FlatDistance(const engine::Vec3& a, const engine::Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
 bool Standing(const engine::SceneObject& enemy) {
   if (!enemy.ActiveInHierarchy()) return false;
   const game::Health* health = enemy.GetComponent<game::Health>();
@@ -62,6 +69,7 @@ void Bot::OnSceneLoaded(const std::string&, int) {
   tappedWheel_ = false;
   endPanelSeen_ = -1;
   releasedUntil_ = 0;
+  strafeSide_ = 1;
   holding_ = false;  // the new scene's joystick starts released
 }
 
@@ -112,40 +120,60 @@ void Bot::PlayMatch() {
   }
   if (world_.Time() < releasedUntil_) return;
 
+  const engine::Transform& body = player->Object().GetTransform();
+  const engine::Vec3 from = body.Position();
+  // The character faces the first enemy its view cone lists and throws at the closest one it sees.
   const game::FieldOfView* view = player->Object().GetComponent<game::FieldOfView>();
-  bool enemyInView = false;
+  const engine::SceneObject* faced = nullptr;
+  const engine::SceneObject* aimed = nullptr;
+  float aimedDistance = std::numeric_limits<float>::max();
   if (view != nullptr) {
     for (const engine::Ref<engine::SceneObject>& seen : view->visibleTargets) {
       const engine::SceneObject* target = seen.Get();
-      if (target != nullptr && target->CompareTag("Enemy") && Standing(*target)) enemyInView = true;
+      if (target == nullptr || !target->CompareTag("Enemy") || !Standing(*target)) continue;
+      if (faced == nullptr) faced = target;
+      const float distance = FlatDistance(target->GetTransform().Position(), from);
+      if (distance < aimedDistance) {
+        aimedDistance = distance;
+        aimed = target;
+      }
     }
   }
-  // A release after moving throws; only worth it when the aim has a target and the hand is armed.
-  if (enemyInView && player->CanThrow() && player->HasMoved() && holding_) {
+  // A release after moving throws. Only worth it with a target, an armed hand and the target in front: a
+  // bomb thrown over the shoulder starts inside the character's own body and drops at its feet.
+  const bool inFront =
+      aimed != nullptr && glm::dot(Flat(body.Forward()), Flat(aimed->GetTransform().Position() - from)) >=
+                              std::cos(kThrowCone * kDegToRad);
+  if (inFront && player->CanThrow() && player->HasMoved() && holding_) {
     Release();
     ++throws_;
     releasedUntil_ = world_.Time() + kThrowPause;
     return;
   }
 
-  const engine::Vec3 from = player->Object().GetTransform().Position();
-  const engine::SceneObject* nearest = nullptr;
-  float best = std::numeric_limits<float>::max();
-  for (const engine::Ref<engine::SceneObject>& ref : gm->allEnemies) {
-    const engine::SceneObject* enemy = ref.Get();
-    if (enemy == nullptr || !Standing(*enemy)) continue;
-    const engine::Vec3 d = enemy->GetTransform().Position() - from;
-    const float distance = d.x * d.x + d.z * d.z;
-    if (distance < best) {
-      best = distance;
-      nearest = enemy;
+  // Walk at the enemy the character faces, so that it becomes the closest one and the throw goes forward;
+  // without one in view, at the nearest enemy standing.
+  const engine::SceneObject* goalEnemy = faced;
+  if (goalEnemy == nullptr) {
+    float best = std::numeric_limits<float>::max();
+    for (const engine::Ref<engine::SceneObject>& ref : gm->allEnemies) {
+      const engine::SceneObject* enemy = ref.Get();
+      if (enemy == nullptr || !Standing(*enemy)) continue;
+      const float distance = FlatDistance(enemy->GetTransform().Position(), from);
+      if (distance < best) {
+        best = distance;
+        goalEnemy = enemy;
+      }
     }
   }
-  // Without an enemy, or with one in view while the hand is empty, drift toward the middle of the arena,
-  // which stays floored longest.
-  engine::Vec3 goal = nearest != nullptr ? nearest->GetTransform().Position() - from : -from;
-  if (enemyInView && !player->CanThrow()) goal = -from;
-  const engine::Vec3 direction = SafeDirection(from, Flat(goal));
+  // Without an enemy, drift toward the middle of the arena, which stays floored longest.
+  engine::Vec3 goal = goalEnemy != nullptr ? Flat(goalEnemy->GetTransform().Position() - from) : Flat(-from);
+  // The hand is empty: circle the enemy instead of closing in, always the same way round until the floor
+  // ends that way, so the stick never flips back and forth over one spot.
+  const bool circling = faced != nullptr && !player->CanThrow();
+  if (circling) goal = Turned(goal, 90 * strafeSide_);
+  const engine::Vec3 direction = SafeDirection(from, goal);
+  if (circling && glm::dot(direction, goal) < std::cos(kStrafeTurn * kDegToRad)) strafeSide_ = -strafeSide_;
   if (direction.x == 0 && direction.z == 0) {
     Release();
     return;

@@ -1,9 +1,10 @@
 #pragma once
 // The --bot player: plays a match as a person would, through the same taps and stick the screen gives one.
-// On the menu it taps the play button; in the match it walks toward the nearest enemy still standing, probing
-// the ground ahead so that it never walks off the floor, and lets go of the stick (which throws) as soon as
-// the character's view cone lists an enemy; on the end panel it taps the reward wheel, so the rewarded video
-// runs and the multiplied reward is paid.
+// On the menu it taps the play button; in the match it walks toward the enemy its character faces (or the
+// nearest one still standing), probing the ground ahead so that it never walks off the floor, lets go of the
+// stick (which throws) as soon as the enemy the throw aims at stands in front of the character, and circles
+// while the hand is empty; on the end panel it taps the reward wheel, so the rewarded video runs and the
+// multiplied reward is paid.
 //
 // It reads the game's state but changes it only through engine::UiDriver.
 
@@ -30,6 +31,9 @@ class Bot final : public engine::WorldObserver {
   static constexpr float kLowestFloor = -0.8f;    ///< m, ground below this is sinking or gone
   static constexpr float kTurnStep = 30;          ///< degrees between the directions tried around the goal
   static constexpr float kSameDirection = 0.05f;  ///< stick units; a smaller change keeps the present hold
+  static constexpr float kThrowCone = 60;         ///< degrees either side of the facing a throw may aim at
+  static constexpr float kStrafeTurn = 60;  ///< degrees the floor may bend a circling walk before it turns back
+  static constexpr float kDegToRad = 3.14159265f / 180.0f;
 
   explicit Bot(engine::World& world);
   ~Bot() override;
@@ -65,6 +69,7 @@ class Bot final : public engine::WorldObserver {
   double endPanelSeen_ = -1;  ///< s of game time the end panel was first seen open; -1 not yet
   double wheelDelay_ = 0;     ///< s, drawn when the end panel opens
   double releasedUntil_ = 0;  ///< s of game time until which the stick stays released
+  float strafeSide_ = 1;  ///< +1 or -1: which way round the bot circles an enemy while its hand is empty
   bool holding_ = false;
   engine::Vec2 held_{0};  ///< the direction being held
   engine::Ref<engine::Joystick> stick_;

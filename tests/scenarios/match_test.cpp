@@ -119,6 +119,22 @@ TEST_P(BotMatch, EndsInAnOutcomeWithConsistentKillsCoinsAndTrace) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotMatch, ::testing::Values("Hexagon", "Platforms"));
 
+// Seed 10 on Platforms once left the bot throwing over its shoulder at one enemy while it faced another, for
+// 300 s: every bomb started inside its own body and dropped at its feet.
+TEST(BotMatch, EverySeededMatchIsDecided) {
+  for (const char* scene : {"Hexagon", "Platforms"}) {
+    for (int seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(std::string(scene) + " seed " + std::to_string(seed));
+      const scenarios::RunResult run = scenarios::RunBlastyard(
+          "--headless --bot --prefs :memory: --scene " + std::string(scene) + " --seed " + std::to_string(seed));
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      const bool decided = run.output.find("\"outcome\":\"won\"") != std::string::npos ||
+                           run.output.find("\"outcome\":\"lost\"") != std::string::npos;
+      EXPECT_TRUE(decided) << run.output.substr(run.output.rfind('{'));
+    }
+  }
+}
+
 TEST(ScriptedRun, MenuHandOverThrowAndEndScreenTimeline) {
   const fs::path script = TempPath("run.txt");
   std::ofstream(script) << "# the menu, a short walk and a throw, then off the edge of the floor\n"
