@@ -20,6 +20,7 @@ struct Shape {
   Vec2 a{0}, b{0};           ///< centre / min / from, and max / to
   float r = 0, w = 0;        ///< radius, width
   float from = 0, to = 0;    ///< arc angles, radians, to > from
+  bool flatEnds = false;     ///< arc: cut square along the radii at from and to, instead of rounded past them
   std::vector<Vec2> points;  ///< polygon
   Color color{};
   bool cut = false;
@@ -52,6 +53,15 @@ float Shape::Distance(Vec2 p) const {
       return std::abs(glm::length(p - a) - r) - w * 0.5f;
     case Kind::Arc: {
       const Vec2 d = p - a;
+      if (flatEnds) {
+        // The band cut by the wedge between the two radii: each radius is a half-plane through the centre.
+        const float band = std::abs(glm::length(d) - r) - w * 0.5f;
+        const Vec2 e0(std::cos(from), std::sin(from)), e1(std::cos(to), std::sin(to));
+        const float past0 = -(e0.x * d.y - e0.y * d.x);  // > 0 clockwise of the start radius
+        const float past1 = -(d.x * e1.y - d.y * e1.x);  // > 0 counter-clockwise of the end radius
+        const float wedge = to - from <= kPi ? std::max(past0, past1) : std::min(past0, past1);
+        return std::max(band, wedge);
+      }
       float angle = std::atan2(d.y, d.x);
       while (angle < from) angle += 2 * kPi;
       if (angle <= to) return std::abs(glm::length(d) - r) - w * 0.5f;
@@ -309,7 +319,10 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
       float from = 0, to = 0;
       RECIPE_TRY(in.Number("from", from));
       RECIPE_TRY(in.Number("to", to));
+      bool flatEnds = false;
+      RECIPE_TRY(in.Bool("flatEnds", flatEnds));
       s = Arc(s.a, s.r, s.w, from, to, color, cut);
+      s.flatEnds = flatEnds;
     }
   } else if (shape == "roundedRect") {
     s.kind = Shape::Kind::RoundedRect;

@@ -17,7 +17,8 @@
 // (default false: erase what is below instead of painting). Shapes and their parameters:
 //   circle       center, radius
 //   ring         center, radius (to the middle of the band), width
-//   arc          center, radius, width, from, to (degrees counter-clockwise from +x), round ends
+//   arc          center, radius, width, from, to (degrees counter-clockwise from +x), round ends, or with
+//                "flatEnds": true cut along the radii at from and to (zones that must end exactly there)
 //   roundedRect  min, max, radius (corner)
 //   polygon      points [[x, y], ...] (3..256), radius (rounding, optional)
 //   star         center, outer, inner, points (3..64), rotation (degrees, default 90: a point straight up)
