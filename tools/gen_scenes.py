@@ -52,6 +52,57 @@ PATHS = {"Play": "MainMenu/Play", "FreeCoins": "MainMenu/FreeCoins", "Nothanks":
          "AdWheel": "EndPanel/AdWheel"}
 
 
+# The reward wheel. Its zones are the arrow angles the wheel pays for (degrees, positive to the left, as the
+# arrow turns counter-clockwise): the dial draws each one exactly over those angles, flat-ended, so that the
+# picture under the arrow always tells what a stop there pays.
+WHEEL_ZONES = [(8, -15, 15, "#f1c40f"), (4, 15, 55, "#9b59b6"), (4, -55, -15, "#9b59b6"), (2, 55, 90, "#3498db"),
+               (2, -90, -55, "#3498db")]
+DIAL_PX = (608, 320)      # the dial sprite; drawn at DIAL_SCALE, undistorted, in the wheel's rectangle
+DIAL_CENTRE_PX = (304, 8)  # the hub, which is also the arrow's pivot
+DIAL_RADIUS_PX, DIAL_WIDTH_PX = 200, 120  # to the middle of the band, and the band's width
+DIAL_SCALE = 1.25          # canvas units per sprite pixel
+
+
+def dial_point(arrow_angle, radius_px):
+    """Canvas position, from the wheel rectangle's centre, of a point on the dial at an arrow angle."""
+    theta = math.radians(90 + arrow_angle)
+    x = (DIAL_CENTRE_PX[0] + radius_px * math.cos(theta) - DIAL_PX[0] / 2) * DIAL_SCALE
+    y = (DIAL_CENTRE_PX[1] + radius_px * math.sin(theta) - DIAL_PX[1] / 2) * DIAL_SCALE
+    return [round(x, 1), round(y, 1)]
+
+
+def reward_wheel():
+    size = [DIAL_PX[0] * DIAL_SCALE, DIAL_PX[1] * DIAL_SCALE]
+    labels = []
+    for multiplier, lo, hi, _ in WHEEL_ZONES:
+        mid = (lo + hi) / 2
+        name = f"x{multiplier}" + ("" if mid == 0 else "L" if mid > 0 else "R")
+        labels.append(label(name, f"x{multiplier}", [120, 70], dial_point(mid, DIAL_RADIUS_PX),
+                            64 if multiplier == 8 else 58, "#5a3d00" if multiplier == 8 else "#ffffff"))
+    return {"name": "AdWheel", "layer": L_UI, "components": [
+        rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], size),
+        {"type": "Image", "sprite": "WheelDial"},
+        {"type": "Button", "targetGraphic": "/Canvas/EndPanel/AdWheel:Image",
+         "onClick": [{"target": "/Canvas/EndPanel/AdWheel:AdWheel", "operation": "StopRotation"}]},
+        {"type": "AdWheel", "arrowTransform": "/Canvas/EndPanel/AdWheel/Arrow", "angleRange": 80, "frequency": 1,
+         "speed": 2.2, "coinsText": "/Canvas/EndPanel/AdWheel/CoinsAward"}],
+        "children": labels + [
+            {"name": "Arrow", "layer": L_UI, "components": [
+                rect([0.5, 0], [0.5, 0], [0.5, 0], [0, DIAL_CENTRE_PX[1] * DIAL_SCALE], [60, 330]),
+                {"type": "Image", "sprite": "WheelArrow"}]},
+            label("CoinsAward", "0", [400, 110], [0, -330], 90, "#ffe066"),
+            label("TapHint", "tap to multiply!", [700, 70], [0, -425], 54)]}
+
+
+def dial_sprite():
+    layers = []
+    for _, lo, hi, color in WHEEL_ZONES:
+        layers.append({"shape": "arc", "center": list(DIAL_CENTRE_PX), "radius": DIAL_RADIUS_PX,
+                       "width": DIAL_WIDTH_PX, "from": 90 + lo, "to": 90 + hi, "flatEnds": True, "color": color})
+    layers.append({"shape": "circle", "center": list(DIAL_CENTRE_PX), "radius": 30, "color": "#ffffff"})
+    return {"size": list(DIAL_PX), "layers": layers}
+
+
 def canvas():
     ui = "/Canvas:UIManager"
     main_menu = {"name": "MainMenu", "layer": L_UI, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
@@ -74,21 +125,7 @@ def canvas():
         rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 320], [420, 140]), {"type": "Image", "sprite": "Panel",
                                                                     "color": "#00000090"},
         {"type": "RichTextLabel", "text": "0/0", "fontSize": 80, "alignment": "Center", "sprites": ["Star"]}]}
-    wheel = {"name": "AdWheel", "layer": L_UI, "components": [
-        rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], [760, 400]),
-        {"type": "Image", "sprite": "WheelDial"},
-        {"type": "Button", "targetGraphic": "/Canvas/EndPanel/AdWheel:Image",
-         "onClick": [{"target": "/Canvas/EndPanel/AdWheel:AdWheel", "operation": "StopRotation"}]},
-        {"type": "AdWheel", "arrowTransform": "/Canvas/EndPanel/AdWheel/Arrow", "angleRange": 80, "frequency": 1,
-         "speed": 2.2, "coinsText": "/Canvas/EndPanel/AdWheel/CoinsAward"}],
-        "children": [
-            label("x2L", "x2", [120, 70], [-300, -60], 58), label("x4L", "x4", [120, 70], [-190, 100], 58),
-            label("x8", "x8", [120, 70], [0, 150], 64, "#5a3d00"), label("x4R", "x4", [120, 70], [190, 100], 58),
-            label("x2R", "x2", [120, 70], [300, -60], 58),
-            {"name": "Arrow", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10], [60, 330]),
-                                                            {"type": "Image", "sprite": "WheelArrow"}]},
-            label("CoinsAward", "0", [400, 110], [0, -330], 90, "#ffe066"),
-            label("TapHint", "tap to multiply!", [700, 70], [0, -425], 54)]}
+    wheel = reward_wheel()
     end_panel = {"name": "EndPanel", "layer": L_UI, "active": False, "scale": [0.3, 0.3, 1], "components": [
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-80, -500]), {"type": "Image", "sprite": "Panel",
                                                                  "color": "#1b1f3be8"}],
@@ -407,15 +444,7 @@ def platforms_scene():
 
 
 def sprites(write):
-    write("sprites/WheelDial.json", {"size": [512, 280], "layers": [
-        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 0, "to": 35, "color": "#3498db"},
-        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 145, "to": 180,
-         "color": "#3498db"},
-        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 35, "to": 75, "color": "#9b59b6"},
-        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 105, "to": 145,
-         "color": "#9b59b6"},
-        {"shape": "arc", "center": [256, 20], "radius": 200, "width": 120, "from": 75, "to": 105, "color": "#f1c40f"},
-        {"shape": "circle", "center": [256, 20], "radius": 30, "color": "#ffffff"}]})
+    write("sprites/WheelDial.json", dial_sprite())
     write("sprites/WheelArrow.json", {"size": [48, 256], "layers": [
         {"shape": "polygon", "points": [[24, 256], [4, 200], [18, 200], [18, 0], [30, 0], [30, 200], [44, 200]],
          "color": "#ffffff"}]})

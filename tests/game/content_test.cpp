@@ -10,12 +10,14 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/scene/content.h"
 #include "engine/scene/template_ref.h"
 #include "game/hazards/hexagon.h"
 #include "game/match/enemy_spawner.h"
 #include "game/match/game_manager.h"
 #include "game/player/player_movement.h"
+#include "game/progression/rewarded_ads.h"
 #include "tests/game/game_runner.h"
 
 namespace game {
@@ -98,6 +100,17 @@ TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
   EXPECT_NEAR(root.z, hip.z + player->movementSpeed * walk, 0.6f) << "walked on from where it lay";
   EXPECT_NEAR(root.y, 0, 0.05f) << "on the floor";
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {
+  for (const engine::BuildEntry& entry : engine::Content::Default().BuildList()) {
+    SCOPED_TRACE(entry.name);
+    GameRunner run;
+    ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
+    const auto* label = run.Get<engine::RichTextLabel>("/Canvas/MainMenu/SideRight/FreeCoins/FreeCoinsText");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), "+" + std::to_string(RewardedAds::kVideoCoins) + "<sprite=0>");  // the coin icon
+  }
 }
 
 TEST(Content, EveryTemplateSpawnsAndEachCharacterHasElevenBonesAndFiveSkins) {
