@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/audio/audio_system.h"
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/platform/frame_pacer.h"
 #include "engine/registration.h"

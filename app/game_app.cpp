@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/ads/ad_video_panel.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/prefs/preferences.h"
 #include "game/progression/choose_level.h"
 

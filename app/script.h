@@ -19,7 +19,7 @@
 
 #include "engine/ads/ads_service.h"
 #include "engine/core/math.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 #include "engine/core/world.h"
 
 namespace app {

@@ -21,7 +21,7 @@
 #include "app/exit_report.h"
 #include "engine/ads/ad_video_panel.h"
 #include "engine/core/engine_system.h"
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/prefs/preferences.h"
 
 namespace {

@@ -32,8 +32,8 @@
 #if __has_include("game/player/player_movement.h")
 #include "game/player/player_movement.h"
 #endif
-#if __has_include("game/player/ragdol_maintainer.h")
-#include "game/player/ragdol_maintainer.h"
+#if __has_include("game/combat/ragdol_maintainer.h")
+#include "game/combat/ragdol_maintainer.h"
 #endif
 #if __has_include("game/ui/ui_manager.h")
 #include "game/ui/ui_manager.h"
@@ -106,7 +106,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 #if __has_include("game/audio/bg_music.h")
   BGMusic::Register(r);
 #endif
-#if __has_include("game/player/ragdol_maintainer.h")
+#if __has_include("game/combat/ragdol_maintainer.h")
   RagdolMaintainer::Register(r);
 #endif
 #if __has_include("game/player/player_movement.h")

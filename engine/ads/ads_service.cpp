@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/core/component.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/world.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/json_number.h"
-#include "engine/core/str.h"
+#include "engine/base/str.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/math.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

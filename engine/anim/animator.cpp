@@ -5,7 +5,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_system.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"

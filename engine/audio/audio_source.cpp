@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_system.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <string_view>
 
-#include "engine/core/str.h"
+#include "engine/base/str.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 #include "engine/scene/json_document.h"
 
 namespace engine {

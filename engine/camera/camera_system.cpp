@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/camera_view.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/world.h"
 
 namespace engine {

@@ -17,7 +17,7 @@
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

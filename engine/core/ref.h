@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/object_id.h"
 
 namespace engine {

@@ -21,7 +21,7 @@
 
 #include "engine/core/component_hooks.h"
 #include "engine/core/field_traits.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

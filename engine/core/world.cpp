@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/object_path.h"
 #include "engine/core/type_registry.h"
-#include "engine/scene/content.h"
-#include "engine/scene/loader.h"
-#include "engine/scene/template_ref.h"
 
 namespace engine {
 namespace {
@@ -47,7 +45,6 @@ void World::HookList::Compact(int Component::*slot) {
 
 World::World() {
   gCurrent = this;
-  content_ = &Content::Default();
   scheduler_.SetErrorHandler([this](void* owner, std::string_view name, std::exception_ptr error) {
     auto* c = static_cast<Component*>(owner);
     const std::string callback = "sequence " + std::string(name.empty() ? "(unnamed)" : name);
@@ -76,8 +73,6 @@ World::~World() {
 }
 
 World* World::Current() { return gCurrent; }
-
-void World::SetContent(Content* content) { content_ = content != nullptr ? content : &Content::Default(); }
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
@@ -502,50 +497,11 @@ SceneObject* World::FindByPath(std::string_view path) const {
 
 // ---- scenes ----------------------------------------------------------------------------------------------
 
-void World::LoadScene(std::string_view name) {
-  const BuildEntry* entry = content_->FindScene(name);
-  if (entry == nullptr) {
-    LogError("Scene '", name, "' couldn't be loaded because it has not been added to the build list");
-    return;
-  }
-  pendingLoad_ = PendingLoad{entry->path, entry->name, entry->index};
-}
-
-void World::LoadScene(int buildIndex) {
-  const BuildEntry* entry = content_->SceneAt(buildIndex);
-  if (entry == nullptr) {
-    LogError("Cannot load scene: build index ", buildIndex, " is not in the build list (",
-             content_->BuildList().size(), " scenes)");
-    return;
-  }
-  pendingLoad_ = PendingLoad{entry->path, entry->name, entry->index};
-}
-
 void World::ApplyPendingLoad() {
   if (!pendingLoad_) return;
-  PendingLoad load = std::move(*pendingLoad_);
-  pendingLoad_.reset();
-  Status s = LoadSceneFile(load.path, load.buildIndex);
-  if (!s) LogError("scene load failed: ", s.ErrorMessage());
-}
-
-Status World::LoadSceneFile(const std::string& path, int buildIndex) {
-  Result<std::vector<SceneObject*>> built = BuildSceneFromFile(*this, path);
-  if (!built) return Error{built.ErrorMessage()};
-  SceneInfo info;
-  info.path = path;
-  info.buildIndex = buildIndex;
-  const BuildEntry* entry = buildIndex >= 0 ? content_->SceneAt(buildIndex) : nullptr;
-  info.name = entry != nullptr ? entry->name : SceneNameFromPath(path);
-  return ReplaceScene(built.Take(), std::move(info));
-}
-
-Status World::LoadSceneText(std::string_view json, std::string_view sourceName) {
-  Result<std::vector<SceneObject*>> built = BuildSceneFromText(*this, json, sourceName);
-  if (!built) return Error{built.ErrorMessage()};
-  SceneInfo info;
-  info.name = std::string(sourceName);
-  return ReplaceScene(built.Take(), std::move(info));
+  std::function<void()> load = std::move(pendingLoad_);
+  pendingLoad_ = nullptr;
+  load();
 }
 
 Status World::ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info) {
@@ -561,41 +517,6 @@ Status World::ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info) {
   for (SceneObject* o : newRoots) FinishConstruction(*o);
   for (WorldObserver* w : observers_) w->OnSceneLoaded(activeScene_.name, activeScene_.buildIndex);
   return {};
-}
-
-// ---- spawning --------------------------------------------------------------------------------------------
-
-SceneObject* World::Spawn(const TemplateRef& templ, SceneObject* parent) {
-  return SpawnAt(templ, parent, nullptr, nullptr);
-}
-
-SceneObject* World::Spawn(const TemplateRef& templ, const Vec3& position, const Quat& rotation,
-                          SceneObject* parent) {
-  return SpawnAt(templ, parent, &position, &rotation);
-}
-
-SceneObject* World::SpawnAt(const TemplateRef& templ, SceneObject* parent, const Vec3* position,
-                            const Quat* rotation) {
-  Result<SceneObject*> built = BuildFromTemplate(*this, templ, parent);
-  if (!built) {
-    LogError("Spawn failed: ", built.ErrorMessage());
-    return nullptr;
-  }
-  SceneObject* root = built.Value();
-  if (position != nullptr) root->GetTransform().SetPositionAndRotation(*position, *rotation);
-  FinishConstruction(*root);  // its hooks may destroy it again
-  return ResolveObject(root->Id()) != nullptr ? root : nullptr;
-}
-
-SceneObject* World::Clone(SceneObject& original, SceneObject* parent) {
-  Result<SceneObject*> built = BuildClone(*this, original, parent);
-  if (!built) {
-    LogError("Clone failed: ", built.ErrorMessage());
-    return nullptr;
-  }
-  SceneObject* root = built.Value();
-  FinishConstruction(*root);
-  return ResolveObject(root->Id()) != nullptr ? root : nullptr;
 }
 
 // ---- the boundary ----------------------------------------------------------------------------------------

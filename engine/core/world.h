@@ -16,6 +16,7 @@
 //  11. deferred destruction; then a requested scene load takes effect
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,9 +28,9 @@
 #include "engine/core/camera_view.h"
 #include "engine/core/component.h"
 #include "engine/core/engine_system.h"
-#include "engine/core/log.h"
-#include "engine/core/missing_reference.h"
-#include "engine/core/result.h"
+#include "engine/base/log.h"
+#include "engine/base/missing_reference.h"
+#include "engine/base/result.h"
 #include "engine/core/scene_object.h"
 #include "engine/sequence/scheduler.h"
 
@@ -119,7 +120,12 @@ class World {
   void ForEachObject(F&& visit) const;
 
   // ---- scenes and templates -----------------------------------------------------------------------------
-  [[nodiscard]] Content& GetContent() const { return *content_; }
+  // Content, loads, spawns and clones are the scene layer's: these members are defined in
+  // engine/scene/world_scenes.cpp, next to the loader, so that the core never includes it.
+
+  /// The content this world loads from; the default folder until SetContent says otherwise.
+  [[nodiscard]] Content& GetContent() const;
+  /// nullptr: back to the default folder.
   void SetContent(Content* content);
   /// Loads a scene of the build list at the end of this frame. An unknown name or index logs an error and
   /// loads nothing.
@@ -131,7 +137,7 @@ class World {
   Status LoadSceneText(std::string_view json, std::string_view sourceName = "scene");
   [[nodiscard]] const SceneInfo& ActiveScene() const { return activeScene_; }
   [[nodiscard]] int ActiveSceneBuildIndex() const { return activeScene_.buildIndex; }
-  [[nodiscard]] bool SceneLoadPending() const { return pendingLoad_.has_value(); }
+  [[nodiscard]] bool SceneLoadPending() const { return static_cast<bool>(pendingLoad_); }
 
   /// A copy of a template, optionally under a parent, at a world position and rotation. Its OnCreate/OnEnable
   /// run before this returns. nullptr (error logged) when the template is empty or fails to build.
@@ -203,11 +209,6 @@ class World {
     ObjectId object;
     double due = 0;
   };
-  struct PendingLoad {
-    std::string path;
-    std::string name;
-    int buildIndex = -1;
-  };
 
   // Lifecycle.
   void SetObjectActive(SceneObject& o, bool active);
@@ -225,6 +226,7 @@ class World {
   void DestroyComponentNow(Component& c);
   void RemoveRoot(SceneObject& o);
   void DeleteSubtree(SceneObject& o);
+  void RequestLoad(std::string path, int buildIndex);
   void ApplyPendingLoad();
   Status ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info);
   void NotifyActiveChanged(SceneObject& o, bool active);
@@ -240,10 +242,9 @@ class World {
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<DelayedCall> delayedCalls_;
   std::uint64_t delayedOrder_ = 0;
-  std::optional<PendingLoad> pendingLoad_;
+  std::function<void()> pendingLoad_;  ///< the load LoadScene asked for, run at the end of the frame
   SceneInfo activeScene_;
-  Content* content_ = nullptr;
-  std::unique_ptr<Content> ownedContent_;
+  Content* content_ = nullptr;  ///< nullptr: the default folder
 
   Scheduler scheduler_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/camera/camera_system.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"

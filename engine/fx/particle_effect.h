@@ -13,7 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <btBulletCollisionCommon.h>
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {

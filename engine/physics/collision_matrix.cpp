@@ -1,7 +1,7 @@
 #include "engine/physics/collision_matrix.h"
 
 #include "engine/core/json.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 namespace engine {
 

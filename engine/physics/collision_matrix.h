@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <btBulletCollisionCommon.h>
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_world.h"
 

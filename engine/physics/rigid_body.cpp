@@ -4,7 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/input/input_system.h"
 #include "engine/input/pointer_event.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/render/gl_api.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/math.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 struct SDL_Window;
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 #include "engine/prefs/pref_table.h"
 
 struct sqlite3;

@@ -15,7 +15,7 @@
 #include "engine/core/color.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/json.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

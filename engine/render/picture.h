@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/color.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 
 #ifndef BLASTYARD_CONTENT_DIR
 #define BLASTYARD_CONTENT_DIR "content"

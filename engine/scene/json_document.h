@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/json.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
+#include "engine/core/object_path.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/scene/asset_ref.h"
@@ -19,57 +20,6 @@ namespace {
 
 Content* gLoadContent = nullptr;
 constexpr int kMaxTemplateDepth = 16;  // templates inside templates; deeper means a template includes itself
-
-struct PathSegment {
-  std::string_view name;
-  int index = -1;  ///< "[k]": k-th among siblings of that name; -1 when not given
-};
-
-std::vector<PathSegment> SplitPath(std::string_view path) {
-  std::vector<PathSegment> out;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    if (part.empty()) continue;
-    PathSegment seg{part, -1};
-    if (part.back() == ']') {
-      const std::size_t open = part.rfind('[');
-      if (open != std::string_view::npos) {
-        int k = 0;
-        bool digits = open + 1 < part.size() - 1;
-        for (std::size_t i = open + 1; i + 1 < part.size(); ++i) {
-          if (part[i] < '0' || part[i] > '9') digits = false;
-          else k = k * 10 + (part[i] - '0');
-        }
-        if (digits) seg = {part.substr(0, open), k};
-      }
-    }
-    out.push_back(seg);
-  }
-  return out;
-}
-
-template <class Range, class NameOf>
-SceneObject* PickByName(const Range& candidates, const PathSegment& seg, NameOf nameOf) {
-  int seen = 0;
-  for (SceneObject* o : candidates) {
-    if (nameOf(o) != seg.name) continue;
-    if (seg.index < 0 || seen == seg.index) return o;
-    ++seen;
-  }
-  return nullptr;
-}
-
-SceneObject* WalkChildren(SceneObject* from, const std::vector<PathSegment>& segs, std::size_t start) {
-  SceneObject* o = from;
-  for (std::size_t i = start; i < segs.size() && o != nullptr; ++i) {
-    std::vector<SceneObject*> children;
-    for (Transform* t : o->GetTransform().Children()) children.push_back(&t->Owner());
-    o = PickByName(children, segs[i], [](SceneObject* c) -> const std::string& { return c->Name(); });
-  }
-  return o;
-}
 
 // Where references of one file resolve: a scene (paths start at its roots) or a template (paths start at the
 // template's root, "/" being the root itself).
@@ -161,12 +111,12 @@ class Loader final : public ReadContext, public ReferenceResolver {
       error = "a reference is \"/Path/To/Object\" or \"#id\"";
       return nullptr;
     }
-    const std::vector<PathSegment> segs = SplitPath(text);
+    const std::vector<PathSegment> segs = SplitObjectPath(text);
     SceneObject* found = nullptr;
     if (scope.isTemplate) {
       found = scope.templateRoot != nullptr ? WalkChildren(scope.templateRoot, segs, 0) : nullptr;
     } else if (!segs.empty()) {
-      SceneObject* root = PickByName(*scope.sceneRoots, segs[0], [](SceneObject* r) -> const std::string& { return r->Name(); });
+      SceneObject* root = PickByName(*scope.sceneRoots, segs[0]);
       found = root != nullptr ? WalkChildren(root, segs, 1) : nullptr;
     }
     if (found == nullptr) error = "no object at that path";
@@ -523,15 +473,6 @@ Result<SceneObject*> BuildClone(World& world, SceneObject& original, SceneObject
 Json SaveObject(SceneObject& root) {
   SaveContext ctx(root);
   return SaveNode(root, ctx);
-}
-
-SceneObject* FindObjectByPath(const World& world, std::string_view path) {
-  const std::vector<PathSegment> segs = SplitPath(path);
-  if (segs.empty()) return nullptr;
-  auto nameOf = [](SceneObject* r) -> const std::string& { return r->Name(); };
-  SceneObject* root = PickByName(world.Roots(), segs[0], nameOf);
-  if (root == nullptr) root = PickByName(world.PersistentRoots(), segs[0], nameOf);
-  return root != nullptr ? WalkChildren(root, segs, 1) : nullptr;
 }
 
 std::string SceneNameFromPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/json.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 
 namespace engine {
 
@@ -30,8 +30,6 @@ struct TemplateRef;
 /// are written as paths from it ("/" is the root itself), references outside as external ids.
 [[nodiscard]] Json SaveObject(SceneObject& root);
 
-/// "/Canvas/EndPanel", "/Enemies/Enemy[1]": scene roots first, then objects kept across loads.
-[[nodiscard]] SceneObject* FindObjectByPath(const World& world, std::string_view path);
 /// "content/scenes/Hexagon.json" -> "Hexagon".
 [[nodiscard]] std::string SceneNameFromPath(const std::string& path);
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/assert.h"
-#include "engine/core/log.h"
-#include "engine/core/missing_reference.h"
+#include "engine/base/assert.h"
+#include "engine/base/log.h"
+#include "engine/base/missing_reference.h"
 #include "engine/sequence/sequence_runner.h"
 
 namespace engine {

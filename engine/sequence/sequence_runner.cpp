@@ -1,6 +1,6 @@
 #include "engine/sequence/sequence_runner.h"
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/sequence/scheduler.h"
 
 namespace engine {

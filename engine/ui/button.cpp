@@ -1,6 +1,6 @@
 #include "engine/ui/button.h"
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/field_traits.h"
-#include "engine/core/str.h"
+#include "engine/base/str.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
 #include "engine/ui/ui_rect.h"

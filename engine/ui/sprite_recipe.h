@@ -33,7 +33,7 @@
 #include <string_view>
 
 #include "engine/core/json.h"
-#include "engine/core/result.h"
+#include "engine/base/result.h"
 #include "engine/ui/sprite.h"
 
 namespace engine {

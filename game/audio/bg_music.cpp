@@ -1,7 +1,7 @@
 #include "game/audio/bg_music.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "game/match/saved_keys.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_effect.h"
@@ -16,8 +16,7 @@
 #include "game/combat/explosion_push.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
-#include "game/enemy/ai_movement.h"
-#include "game/player/player_movement.h"
+#include "game/combat/character.h"
 #if __has_include("game/training/object_behaviour.h")
 #include "game/training/object_behaviour.h"
 #define BLASTYARD_HAS_OBJECT_BEHAVIOUR 1
@@ -95,13 +94,9 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
   if (other == nullptr) return;
   const bool launched = !blastCorutine.IsNone();
   // A bomb never blasts on its own thrower, and only a launched one blasts on characters.
-  if (other->CompareTag("Enemy") && launched) {
-    const AIMovement* enemy = other->GetComponentInParent<AIMovement>();
-    if (enemy != nullptr && static_cast<float>(enemy->PlayerIndex) != BombThrowerIndex) DetonateNow();
-  }
-  if (other->CompareTag("Player") && launched) {
-    const PlayerMovement* player = other->GetComponentInParent<PlayerMovement>();
-    if (player != nullptr && static_cast<float>(player->PlayerIndex) != BombThrowerIndex) DetonateNow();
+  if ((other->CompareTag("Enemy") || other->CompareTag("Player")) && launched) {
+    const Character* character = other->GetComponentInParent<Character>();
+    if (character != nullptr && static_cast<float>(character->ThrowerIndex()) != BombThrowerIndex) DetonateNow();
   }
   if (other->CompareTag("Bomb")) DetonateNow();
   if (other->CompareTag("Impact")) {
@@ -131,19 +126,11 @@ void Bomb::CheckPlayersInContact() {
       GetWorld().System<engine::PhysicsWorld>().OverlapSphere(centre, radius);
   for (engine::Collider* collider : hit) {
     engine::SceneObject& other = collider->Object();
-    // A character with many colliders is hit by the first one only: its knockback sets gettingDamage.
-    if (PlayerMovement* player = other.GetComponentInParent<PlayerMovement>()) {
-      if (static_cast<float>(player->PlayerIndex) != BombThrowerIndex && !player->gettingDamage) {
-        player->KnockBack();  // ragdoll first, so the push below throws the limp body
-        engine::Require(player->GetComponent<Health>(), "Health on the player")
-            .TakeDamage(player->EnemyPower);
-        PushBodies(player->Object());
-      }
-    }
-    if (AIMovement* enemy = other.GetComponentInParent<AIMovement>()) {
-      if (!enemy->gettingDamage && static_cast<float>(enemy->PlayerIndex) != BombThrowerIndex) {
-        enemy->KnockBack();  // applies the damage itself
-        PushBodies(enemy->Object());
+    // A character with many colliders is hit by the first one only: its knockback marks it knocked back.
+    if (Character* character = other.GetComponentInParent<Character>()) {
+      if (static_cast<float>(character->ThrowerIndex()) != BombThrowerIndex && !character->IsKnockedBack()) {
+        character->TakeBlast();  // ragdoll first, so the push below throws the limp body
+        PushBodies(character->Object());
       }
     }
     if (other.CompareTag("Impact")) {

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "engine/anim/animator.h"
-#include "engine/core/missing_reference.h"
-#include "engine/core/random.h"
+#include "engine/base/missing_reference.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "game/audio/sound_manager.h"
 #include "game/match/game_manager.h"
 #include "game/match/saved_keys.h"
-#include "game/player/ragdol_maintainer.h"
+#include "game/combat/ragdol_maintainer.h"
 
 namespace game {
 

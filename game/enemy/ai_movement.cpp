@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/anim/animator.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -19,7 +19,7 @@
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/player/player_movement.h"
-#include "game/player/ragdol_maintainer.h"
+#include "game/combat/ragdol_maintainer.h"
 
 namespace game {
 
@@ -194,15 +194,9 @@ void AIMovement::CheckVisibleTargets() {
   visibleTargets = seen.empty() ? nullptr : FindClosestVisibleTarget(seen);
   engine::SceneObject* target = visibleTargets.Get();
   if (target == nullptr || !canThrow) return;
-  bool busy = false;
-  if (const AIMovement* enemy = target->GetComponent<AIMovement>()) {
-    busy = enemy->gettingDamage;
-  } else if (const PlayerMovement* player = target->GetComponent<PlayerMovement>()) {
-    busy = player->gettingDamage;
-  } else {
-    return;  // not a character: faced, never bombed
-  }
-  if (busy) return;
+  const Character* character = target->GetComponent<Character>();
+  if (character == nullptr) return;  // not a character: faced, never bombed
+  if (character->IsKnockedBack()) return;
   canThrow = false;
   StartSequence(ThrowBomb(), "ThrowBomb");
 }

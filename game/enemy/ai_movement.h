@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/sequence/sequence.h"
+#include "game/combat/character.h"
 
 namespace engine {
 class Animator;
@@ -29,7 +29,7 @@ class PlayerMovement;
 class RagdolMaintainer;
 class SoundManager;
 
-class AIMovement : public engine::Component {
+class AIMovement : public Character {
  public:
   static constexpr const char* kTypeName = "AIMovement";
   static constexpr float kReachDistance = 0.1f;  ///< m, closer than this a waypoint counts as reached
@@ -153,6 +153,12 @@ class AIMovement : public engine::Component {
   [[nodiscard]] engine::SceneObject* Target() const { return visibleTargets.Get(); }
   /// Nothing to walk to: no waypoint, or arrived at the only one.
   [[nodiscard]] bool IsStanding() const { return standing; }
+
+  // ---- as a character ------------------------------------------------------------------------------------
+  [[nodiscard]] int ThrowerIndex() const override { return PlayerIndex; }
+  [[nodiscard]] bool IsKnockedBack() const override { return gettingDamage; }
+  /// KnockBack, which takes the damage itself.
+  void TakeBlast() override { KnockBack(); }
 
   void OnEnable() override;
   void OnFirstFrame() override;

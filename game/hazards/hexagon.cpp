@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/core/missing_reference.h"
-#include "engine/core/random.h"
+#include "engine/base/missing_reference.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh_renderer.h"

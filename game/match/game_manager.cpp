@@ -1,6 +1,6 @@
 #include "game/match/game_manager.h"
 
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/off_screen_indicator.h"

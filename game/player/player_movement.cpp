@@ -5,7 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/camera/virtual_camera.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_effect.h"
@@ -17,8 +17,7 @@
 #include "game/combat/field_of_view.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
-#include "game/enemy/ai_movement.h"
-#include "game/player/ragdol_maintainer.h"
+#include "game/combat/ragdol_maintainer.h"
 
 namespace game {
 
@@ -153,9 +152,8 @@ void PlayerMovement::MovementAndThrowBomb() {
     const std::vector<engine::Ref<engine::SceneObject>>& targets = fieldOfView->visibleTargets;
     if (!targets.empty()) {
       engine::SceneObject& first = *targets.front();
-      const AIMovement& enemy =
-          engine::Require(first.GetComponent<AIMovement>(), "AIMovement on the first target");
-      if (!enemy.gettingDamage) wanted = Flat(first.GetTransform().Position() - GetTransform().Position());
+      const Character& enemy = engine::Require(first.GetComponent<Character>(), "a character on the first target");
+      if (!enemy.IsKnockedBack()) wanted = Flat(first.GetTransform().Position() - GetTransform().Position());
     }
     const engine::Vec3 facing = RotateTowards(Flat(GetTransform().Forward()), wanted, rotateSpeed * dt);
     GetTransform().SetRotation(engine::LookRotation(facing, engine::kUp));
@@ -197,9 +195,8 @@ engine::SceneObject* PlayerMovement::FindClosestVisibleTarget(
     engine::SceneObject& target = *candidate;
     const float distance = glm::distance(own, target.GetTransform().Position());
     if (!(distance < bestDistance)) continue;
-    const AIMovement& enemy =
-        engine::Require(target.GetComponent<AIMovement>(), "AIMovement on a visible target");
-    if (enemy.gettingDamage) continue;  // passed over without taking its distance
+    const Character& enemy = engine::Require(target.GetComponent<Character>(), "a character on a visible target");
+    if (enemy.IsKnockedBack()) continue;  // passed over without taking its distance
     best = &target;
     bestDistance = distance;
   }
@@ -260,6 +257,11 @@ void PlayerMovement::KnockBack() {
   ragdolMaintainer->TurnOnRagdoll();
   StartSequence(RecoverFromKnockBack(), "RecoverFromKnockBack");
   HealthBar->SetActive(true);
+}
+
+void PlayerMovement::TakeBlast() {
+  KnockBack();
+  engine::Require(GetComponent<Health>(), "Health on the player").TakeDamage(EnemyPower);
 }
 
 engine::Sequence PlayerMovement::RecoverFromKnockBack() {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/sequence/sequence.h"
+#include "game/combat/character.h"
 
 namespace engine {
 class Animator;
@@ -27,7 +27,7 @@ class Health;
 class RagdolMaintainer;
 class SoundManager;
 
-class PlayerMovement : public engine::Component {
+class PlayerMovement : public Character {
  public:
   static constexpr const char* kTypeName = "PlayerMovement";
   static constexpr float kAimHeight = 0.1f;      ///< m, world height of the aim point
@@ -146,6 +146,12 @@ class PlayerMovement : public engine::Component {
   [[nodiscard]] bool IsWon() const { return won; }
   [[nodiscard]] engine::Vec3 MovementDirection() const { return movementDirection; }
   [[nodiscard]] engine::SceneObject* GetAimer() const { return Aimer.Get(); }
+
+  // ---- as a character ------------------------------------------------------------------------------------
+  [[nodiscard]] int ThrowerIndex() const override { return PlayerIndex; }
+  [[nodiscard]] bool IsKnockedBack() const override { return gettingDamage; }
+  /// KnockBack, then the enemy's power (EnemyPower) off its health.
+  void TakeBlast() override;
 
   void OnCreate() override;
   void OnEnable() override;

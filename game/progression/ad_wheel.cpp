@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/log.h"
-#include "engine/core/missing_reference.h"
+#include "engine/base/log.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"

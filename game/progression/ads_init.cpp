@@ -1,7 +1,7 @@
 #include "game/progression/ads_init.h"
 
 #include "engine/ads/ads_service.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ads/ads_service.h"
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "game/match/saved_keys.h"

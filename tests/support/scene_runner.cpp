@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/registration.h"
 

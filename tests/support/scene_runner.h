@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/world.h"
 
 namespace engine::testing {

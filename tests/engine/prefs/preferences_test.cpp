@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "tests/engine/prefs/temp_dir.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/prefs/preferences.h"
 #include "tests/engine/prefs/temp_dir.h"
 

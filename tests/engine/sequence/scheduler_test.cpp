@@ -8,8 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/core/log.h"
-#include "engine/core/missing_reference.h"
+#include "engine/base/log.h"
+#include "engine/base/missing_reference.h"
 #include "tests/engine/sequence/sequence_fixture.h"
 
 namespace engine::test {

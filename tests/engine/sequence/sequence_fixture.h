@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/str.h"
+#include "engine/base/str.h"
 #include "engine/sequence/scheduler.h"
 #include "engine/sequence/sequence_runner.h"
 

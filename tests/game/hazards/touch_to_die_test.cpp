@@ -11,7 +11,7 @@
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/match/game_manager.h"
-#include "game/player/ragdol_maintainer.h"
+#include "game/combat/ragdol_maintainer.h"
 #include "tests/game/enemy/enemy_arena.h"
 #include "tests/game/match/match_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/prefs/preferences.h"
 
 namespace game {

@@ -15,7 +15,7 @@
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
-#include "game/player/ragdol_maintainer.h"
+#include "game/combat/ragdol_maintainer.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/player/character_scene.h"
 

@@ -1,8 +1,8 @@
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 
 #include <random>
 
-#include "engine/core/assert.h"
+#include "engine/base/assert.h"
 
 namespace engine {
 namespace {

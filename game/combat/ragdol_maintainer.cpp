@@ -1,4 +1,4 @@
-#include "game/player/ragdol_maintainer.h"
+#include "game/combat/ragdol_maintainer.h"
 
 #include "engine/anim/animator.h"
 #include "engine/core/type_registry.h"

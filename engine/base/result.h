@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/assert.h"
+#include "engine/base/assert.h"
 
 namespace engine {
 

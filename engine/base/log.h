@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/str.h"
+#include "engine/base/str.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 
 #include <utility>
 
@@ -13,7 +13,7 @@ MissingReference::MissingReference(std::string what, const void* where)
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/assert.h"
+#include "engine/base/assert.h"
 
 namespace engine {
 namespace {
