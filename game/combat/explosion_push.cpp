@@ -1,6 +1,6 @@
 #include "game/combat/explosion_push.h"
 
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/fx/particle_effect.h"

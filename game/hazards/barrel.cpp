@@ -1,6 +1,6 @@
 #include "game/hazards/barrel.h"
 
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_events.h"
 #include "game/audio/sound_manager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"

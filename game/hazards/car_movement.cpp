@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/math.h"
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"

@@ -1,6 +1,6 @@
 #include "game/hazards/new_behaviour_script.h"
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"

@@ -1,6 +1,6 @@
 #include "game/hazards/puncher.h"
 
-#include "engine/core/missing_reference.h"
+#include "engine/base/missing_reference.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_events.h"
 #include "engine/physics/rigid_body.h"

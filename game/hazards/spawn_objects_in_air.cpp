@@ -1,8 +1,8 @@
 #include "game/hazards/spawn_objects_in_air.h"
 
-#include "engine/core/log.h"
-#include "engine/core/missing_reference.h"
-#include "engine/core/random.h"
+#include "engine/base/log.h"
+#include "engine/base/missing_reference.h"
+#include "engine/base/random.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"

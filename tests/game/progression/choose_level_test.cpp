@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/core/log.h"
+#include "engine/base/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite.h"
