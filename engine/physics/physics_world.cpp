@@ -65,11 +65,23 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
   return 0.5f * (a->getRestitution() + b->getRestitution());
 }
 
+// Steeper than this a contact is a wall or another character's side, not ground (cos 45°).
+constexpr float kGroundNormal = 0.7071f;
+
 btTransform ColliderPose(Collider& c) {
   const Transform& t = c.GetTransform();
   const Vec3 offset = t.Rotation() * (c.Center() * t.LossyScale());
   return ToBullet(t.Position() + offset, t.Rotation());
 }
+
+// Up against the body's own gravity, or zero when it feels none (then every direction is "across").
+Vec3 UpOf(const btRigidBody& body) {
+  const Vec3 g = FromBullet(body.getGravity());
+  const float length = glm::length(g);
+  return length > 0 ? -g / length : Vec3(0);
+}
+
+Vec3 AcrossGravity(const Vec3& v, const Vec3& up) { return v - up * glm::dot(v, up); }
 
 template <class T>
 void InsertBySerial(std::vector<T*>& list, T* item) {
@@ -113,6 +125,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld(World& world) : EngineSystem(world), impl_(std::make_unique<Impl>()) {
   gCalculateCombinedFrictionCallback = &AverageFriction;
   gCalculateCombinedRestitutionCallback = &AverageRestitution;
+  gContactAddedCallback = &PhysicsWorld::WalkerContact;
   impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
   impl_->world.setGravity(ToBullet(gravity_));
   // Sleeping bodies and static colliders keep their boxes; whatever moves them updates its box itself.
@@ -185,6 +198,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.body_ = new btRigidBody(info);
     b.body_->setUserPointer(&b);
     b.body_->setUserIndex(kUserBody);
+    b.body_->setCollisionFlags(b.body_->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     b.body_->setWorldTransform(ToBullet(t.Position(), t.Rotation()));
     b.body_->setInterpolationWorldTransform(b.body_->getWorldTransform());
     b.body_->setLinearVelocity(ToBullet(b.pendingVelocity_));
@@ -221,7 +235,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
   b.compound_ = nullptr;
   b.movePosition_.reset();
   b.moveRotation_.reset();
-  b.moveVelocity_ = Vec3(0);
+  b.moveVelocity_ = b.moveOwnVelocity_ = Vec3(0);
   b.shapeDirty_ = true;
   EraseItem(bodies_, &b);
   EraseItem(writeOrder_, &b);
@@ -529,10 +543,10 @@ void PhysicsWorld::ApplyMoves(float dt) {
       }
       if (b->movePosition_) {
         // Carried to the target during this step on top of its own motion; WriteBack takes the carry away again.
+        const Vec3 v = FromBullet(body.getLinearVelocity());
         b->moveVelocity_ = (*b->movePosition_ - FromBullet(pose.getOrigin())) / dt;
-        const float carry = glm::length(b->moveVelocity_);
-        b->moveBaseSpeed_ = carry > 0 ? glm::dot(FromBullet(body.getLinearVelocity()), b->moveVelocity_ / carry) : 0;
-        body.setLinearVelocity(body.getLinearVelocity() + ToBullet(b->moveVelocity_));
+        b->moveOwnVelocity_ = AcrossGravity(v, UpOf(body));
+        body.setLinearVelocity(ToBullet(v + b->moveVelocity_));
       }
       body.activate(true);
     }
@@ -551,16 +565,61 @@ void PhysicsWorld::WriteBack() {
     b->GetTransform().SetPositionAndRotation(FromBullet(t.getOrigin()), FromBullet(t.getRotation()));
     b->syncedVersion_ = b->GetTransform().Version();
     b->moved_ = false;
-    const float carry = glm::length(b->moveVelocity_);
-    if (carry > 0) {
-      // Remove the part of the carry that survived the step (a wall may have eaten it), never more.
-      const Vec3 along = b->moveVelocity_ / carry;
-      const Vec3 v = FromBullet(body.getLinearVelocity());
-      const float removed = std::clamp(glm::dot(v, along) - b->moveBaseSpeed_, 0.0f, carry);
-      body.setLinearVelocity(ToBullet(v - along * removed));
-      b->moveVelocity_ = Vec3(0);
+    if (b->moveVelocity_ != Vec3(0)) RemoveCarry(*b);
+  }
+}
+
+float PhysicsWorld::FrictionImpulse(const btRigidBody& body) const {
+  // The most friction the last step's contacts could give (N·s): each point's normal impulse times its friction.
+  float impulse = 0;
+  btDispatcher& dispatcher = impl_->dispatcher;
+  for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getBody0() != &body && m->getBody1() != &body) continue;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      impulse += p.m_combinedFriction * p.getAppliedImpulse();
     }
   }
+  return impulse;
+}
+
+bool PhysicsWorld::WalkerContact(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
+                                 const btCollisionObjectWrapper* second, int, int) {
+  // A walker presses into whatever is in its way with its whole walk at every step; rubbing on a wall or another
+  // character at that pressure would pin it there. It slides along them instead, and keeps its grip on the ground.
+  for (const btCollisionObjectWrapper* side : {first, second}) {
+    const btCollisionObject* o = side->getCollisionObject();
+    if (o->getUserIndex() != kUserBody) continue;
+    const auto* b = static_cast<const RigidBody*>(o->getUserPointer());
+    if (b->moveVelocity_ == Vec3(0)) continue;
+    const Vec3 up = UpOf(*static_cast<const btRigidBody*>(o));
+    if (std::abs(glm::dot(FromBullet(point.m_normalWorldOnB), up)) < kGroundNormal) point.m_combinedFriction = 0;
+  }
+  return true;
+}
+
+void PhysicsWorld::RemoveCarry(RigidBody& b) {
+  // A body moved by requests walks. Across gravity it keeps only what is left of the velocity it had of its own
+  // (an impulse): whatever the contacts of the step did across gravity (friction, a wall, a shove) is spent on
+  // that first and never adds to it, so nothing builds up from one step to the next and a walker knocked along
+  // the floor slides to a stop as a free body would. Along gravity it keeps falling (or rising), less whatever
+  // part of the move's own climb or drop survived the step.
+  btRigidBody& body = *b.body_;
+  const Vec3 up = UpOf(body);
+  const Vec3 v = FromBullet(body.getLinearVelocity());
+  const Vec3 own = b.moveOwnVelocity_;
+  const float ownSpeed = glm::length(own);
+  float spent = glm::length(AcrossGravity(v - b.moveVelocity_, up) - own);
+  // A walk that cancels the slide leaves nothing to rub: the floor still takes what it would from a free body.
+  if (ownSpeed > spent) spent = std::max(spent, FrictionImpulse(body) * body.getInvMass());
+  const Vec3 kept = ownSpeed > spent ? own * ((ownSpeed - spent) / ownSpeed) : Vec3(0);
+  const float carry = glm::dot(b.moveVelocity_, up);
+  float along = glm::dot(v, up);
+  along -= carry > 0 ? std::clamp(along, 0.0f, carry) : std::clamp(along, carry, 0.0f);
+  body.setLinearVelocity(ToBullet(kept + up * along));
+  b.moveVelocity_ = Vec3(0);
+  b.moveOwnVelocity_ = Vec3(0);
 }
 
 // ---- events --------------------------------------------------------------------------------------------------

@@ -35,6 +35,9 @@ class btCollisionObject;
 class btCollisionShape;
 class btConvexHullShape;
 class btDiscreteDynamicsWorld;
+class btManifoldPoint;
+struct btCollisionObjectWrapper;
+class btRigidBody;
 
 namespace engine {
 
@@ -120,6 +123,10 @@ class PhysicsWorld final : public EngineSystem {
   void ApplyMoves(float dt);
   void PushPoses();
   void WriteBack();
+  void RemoveCarry(RigidBody& b);
+  static bool WalkerContact(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
+                            const btCollisionObjectWrapper* second, int, int);
+  [[nodiscard]] float FrictionImpulse(const btRigidBody& body) const;
   void FindEvents();
   void DispatchEvents();
   void ForgetPairsOf(const Collider& c);

@@ -66,7 +66,9 @@ class RigidBody final : public Component {
   void SetPosition(const Vec3& position);
   void SetRotation(const Quat& rotation);
   /// Moves the body to `position` during the next step: a kinematic body goes there; a dynamic body is carried
-  /// there on top of its own motion (so a walking body still falls) and collides on the way.
+  /// there on top of its own motion and collides on the way. A dynamic body moved by requests walks: across
+  /// gravity it keeps only what its contacts leave of its own velocity (an impulse), never anything from the walk,
+  /// a wall or a shove; along gravity it still falls.
   void MovePosition(const Vec3& position);
   void MoveRotation(const Quat& rotation);
   [[nodiscard]] bool IsSleeping() const;
@@ -113,7 +115,7 @@ class RigidBody final : public Component {
   std::optional<Vec3> movePosition_;
   std::optional<Quat> moveRotation_;
   Vec3 moveVelocity_{0};                  ///< m/s added for the current step's move
-  float moveBaseSpeed_ = 0;               ///< m/s of the body's own velocity along the move, before it
+  Vec3 moveOwnVelocity_{0};               ///< m/s across gravity the body had of its own before the move
   bool moved_ = false;                    ///< a move request ran this step: write the pose back
   Vec3 pendingVelocity_{0};               ///< m/s, before the Bullet body exists
   Vec3 pendingAngularVelocity_{0};

@@ -10,9 +10,12 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/off_screen_indicator.h"
 #include "engine/ui/rich_text_label.h"
 #include "engine/scene/content.h"
 #include "engine/scene/template_ref.h"
+#include "game/combat/field_of_view.h"
+#include "game/enemy/ai_movement.h"
 #include "game/hazards/hexagon.h"
 #include "game/match/enemy_spawner.h"
 #include "game/match/game_manager.h"
@@ -111,6 +114,48 @@ TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Text(), "+" + std::to_string(RewardedAds::kVideoCoins) + "<sprite=0>");  // the coin icon
   }
+}
+
+TEST(Content, BlindEnemiesPatrolTheIntactFloorAtTheirSpeedAndStayOnIt) {
+  // The real enemies on the real floor, none of them attacked and none seeing anyone: they walk from waypoint to
+  // waypoint at their own speed and never leave the floor.
+  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+  ASSERT_NE(level, nullptr);
+  GameRunner run;
+  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+  run.Frames(2);
+  std::vector<engine::SceneObject*> enemies = run.GetWorld().FindObjectsWithTag("Enemy");
+  ASSERT_GE(enemies.size(), 4u);
+  std::vector<AIMovement*> ais;
+  std::vector<engine::Vec3> last;
+  for (engine::SceneObject* enemy : enemies) {
+    enemy->GetComponent<FieldOfView>()->viewRadius = 0;
+    ais.push_back(enemy->GetComponent<AIMovement>());
+    ais.back()->SetEnabled(true);
+    enemy->GetComponent<engine::OffScreenIndicator>()->SetEnabled(true);
+    last.push_back(enemy->GetTransform().Position());
+  }
+  const float dt = static_cast<float>(engine::World::kFixedDeltaTime);
+  std::vector<int> walking(enemies.size()), slow(enemies.size());
+  for (int step = 0; step < 60 * 50; ++step) {  // a minute
+    run.PhysicsSteps(1);
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+      const engine::Vec3 now = enemies[i]->GetTransform().Position();
+      const engine::Vec3 moved{now.x - last[i].x, 0, now.z - last[i].z};
+      last[i] = now;
+      if (ais[i]->IsStanding()) continue;
+      ++walking[i];
+      if (glm::length(moved) < 0.5f * ais[i]->movementSpeed * dt) ++slow[i];
+    }
+  }
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    SCOPED_TRACE(enemies[i]->Name());
+    EXPECT_GT(last[i].y, -0.5f) << "still on the floor";
+    EXPECT_GT(walking[i], 2500);
+    // Held up now and then by another enemy in its way, never for long.
+    EXPECT_LT(slow[i], walking[i] * 3 / 100) << "steps at under half its speed";
+  }
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
 TEST(Content, EveryTemplateSpawnsAndEachCharacterHasElevenBonesAndFiveSkins) {

@@ -17,6 +17,33 @@ std::string Box(const std::string& name, float x, float y, const std::string& bo
          R"(, 0], "components": [{"type": "RigidBody")" + body + R"(}, {"type": "BoxCollider", "size": [1, 1, 1]}]})";
 }
 
+// Moves its body with a move request every step while enabled.
+class Walker : public Component {
+ public:
+  Vec3 velocity{0};  ///< m/s
+  void OnPhysicsStep() override {
+    auto* b = GetComponent<RigidBody>();
+    b->MovePosition(b->Position() + velocity * GetWorld().DeltaTime());
+  }
+};
+
+void RegisterWalker() { TypeRegistry::Global().Register<Walker>("Walker").Field("velocity", &Walker::velocity); }
+
+std::string Vector(const Vec3& v) {
+  return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+}
+
+/// A character's root as the game's templates make it: 60 kg, upright, a 1.8 m capsule standing on its origin
+/// with the characters' low friction, walking at `velocity`.
+std::string Character(const std::string& name, const Vec3& at, const Vec3& velocity) {
+  return R"({"name": ")" + name + R"(", "position": )" + Vector(at) + R"(, "components": [
+      {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
+      {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8, "center": [0, 0.9, 0], "friction": 0.2},
+      {"type": "Walker", "velocity": )" + Vector(velocity) + "}]}";
+}
+
+Vec3 Flat(const Vec3& v) { return {v.x, 0, v.z}; }
+
 TEST(PhysicsBodies, WorldGravityReachesSleepingAndInactiveBodies) {
   SceneRunner run(Scene({Floor(), Box("Asleep", 0, 0.5f), Box("Kinematic", 3, 0.5f, R"(, "isKinematic": true)"),
                          Box("Inactive", 6, 0.5f)}));
@@ -37,18 +64,8 @@ TEST(PhysicsBodies, WorldGravityReachesSleepingAndInactiveBodies) {
   }
 }
 
-// Moves its body with a move request every step while `speed` is set.
-class Walker : public Component {
- public:
-  Vec3 velocity{0};  ///< m/s
-  void OnPhysicsStep() override {
-    auto* b = GetComponent<RigidBody>();
-    b->MovePosition(b->Position() + velocity * GetWorld().DeltaTime());
-  }
-};
-
 TEST(PhysicsBodies, KinematicToDynamicKeepsTheVelocity) {
-  TypeRegistry::Global().Register<Walker>("Walker").Field("velocity", &Walker::velocity);
+  RegisterWalker();
   SceneRunner run(Scene({R"({"name": "Bone", "position": [0, 5, 0], "components": [
                              {"type": "RigidBody", "isKinematic": true, "useGravity": false},
                              {"type": "SphereCollider", "radius": 0.2}, {"type": "Walker", "velocity": [3, 0, 0]}]})"}));
@@ -101,7 +118,7 @@ TEST(PhysicsBodies, MoveRequestLandsOnItsTarget) {
 }
 
 TEST(PhysicsBodies, WalkingBodyStillFallsOffAnEdge) {
-  TypeRegistry::Global().Register<Walker>("Walker").Field("velocity", &Walker::velocity);
+  RegisterWalker();
   SceneRunner run(Scene({R"({"name": "Ledge", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [2, 1, 2]}]})",
                          R"({"name": "Enemy", "position": [0, 0.5, 0], "components": [
                              {"type": "RigidBody", "freezeRotationX": true, "freezeRotationZ": true},
@@ -135,6 +152,122 @@ TEST(PhysicsBodies, AMoveRightAfterATeleportStartsFromTheNewPlace) {
   EXPECT_NEAR(body->Position().x, 3.1f, 0.01f);
   EXPECT_NEAR(body->Position().z, 2, 0.01f);
   EXPECT_LT(glm::length(body->Velocity()), 0.5f);
+}
+
+TEST(PhysicsBodies, AWalkerKeepsItsSpeedAndStopsWhereItStops) {
+  // The characters' slowest and fastest speeds: every step covers its share, nothing is left once it stops.
+  RegisterWalker();
+  for (const float speed : {1.8f, 2.6f, 5.0f}) {
+    SCOPED_TRACE(speed);
+    SceneRunner run(Scene({Floor(), Character("Walker", {-10, 0.01f, 0}, {speed, 0, 0})}));
+    run.AdvanceSeconds(0.3);
+    SceneObject* walker = run.Find("/Walker");
+    Vec3 last = walker->GetTransform().Position();
+    const Vec3 start = last;
+    constexpr int kSteps = 200;  // 4 s
+    for (int i = 0; i < kSteps; ++i) {
+      run.PhysicsSteps(1);
+      const Vec3 now = walker->GetTransform().Position();
+      ASSERT_NEAR(glm::length(Flat(now - last)) / World::kFixedDeltaTime, speed, 0.1f * speed) << "step " << i;
+      last = now;
+    }
+    EXPECT_NEAR(last.x - start.x, speed * kSteps * World::kFixedDeltaTime, 0.1f * speed * 4);
+    EXPECT_NEAR(last.y, start.y, 0.02f);
+    run.Get<Walker>("/Walker")->SetEnabled(false);
+    run.PhysicsSteps(1);
+    EXPECT_LT(glm::length(run.Get<RigidBody>("/Walker")->Velocity()), 0.05f) << "no velocity of its own";
+  }
+}
+
+TEST(PhysicsBodies, WalkersPushingEachOtherOrAWallAreNeverFlungAndStoreNothing) {
+  RegisterWalker();
+  struct Case {
+    const char* what;
+    std::vector<std::string> objects;
+    float reachZ;  ///< m that A gets to along the wall (or past B) by the end
+  };
+  const std::string wall =
+      R"({"name": "Wall", "position": [1.5, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 6]}]})";
+  const Case cases[] = {
+      {"head on, a little off centre",
+       {Floor(), Character("A", {-1.5f, 0.01f, 0.15f}, {2.4f, 0, 0}), Character("B", {1.5f, 0.01f, -0.15f}, {-2.4f, 0, 0})},
+       0.15f},
+      {"into a wall", {Floor(), wall, Character("A", {-1.5f, 0.01f, 0}, {2.4f, 0, 0})}, 0},
+      // It slides along the wall, off its end at z = 3, and walks on.
+      {"into a wall at a slant", {Floor(), wall, Character("A", {-1.5f, 0.01f, 0}, {2.4f, 0, 0.8f})}, 3.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneRunner run(Scene(c.objects));
+    std::vector<SceneObject*> walkers;
+    for (const char* name : {"/A", "/B"}) {
+      if (SceneObject* o = run.Find(name)) walkers.push_back(o);
+    }
+    std::vector<Vec3> last;
+    for (SceneObject* w : walkers) last.push_back(w->GetTransform().Position());
+    for (int i = 0; i < 250; ++i) {  // 5 s of pushing
+      run.PhysicsSteps(1);
+      for (std::size_t k = 0; k < walkers.size(); ++k) {
+        SCOPED_TRACE(walkers[k]->Name() + " at step " + std::to_string(i));
+        const Vec3 now = walkers[k]->GetTransform().Position();
+        ASSERT_LT(glm::length(now - last[k]) / World::kFixedDeltaTime, 3.0f);
+        ASSERT_NEAR(now.y, 0, 0.05f);
+        // What the body carries into the next step is its own, and it was given none.
+        ASSERT_LT(glm::length(Flat(walkers[k]->GetComponent<RigidBody>()->Velocity())), 0.05f);
+        last[k] = now;
+      }
+    }
+    EXPECT_GE(last[0].z, c.reachZ - 0.01f);
+    for (SceneObject* w : walkers) w->GetComponent<Walker>()->SetEnabled(false);
+    run.PhysicsSteps(25);
+    for (std::size_t k = 0; k < walkers.size(); ++k) {
+      EXPECT_LT(glm::length(walkers[k]->GetTransform().Position() - last[k]), 0.05f) << walkers[k]->Name();
+    }
+  }
+}
+
+TEST(PhysicsBodies, AWalkerKnockedBackMovesWithTheImpulseAndTheFloorStopsItsSlide) {
+  // Knocked back against its walk after walking for a while. Thrown up, it flies with the impulse, plus its walk
+  // when it keeps walking; pushed along the floor while it keeps walking, the floor's friction ends the slide as
+  // it would for a body that does not walk, and then it walks on at its speed.
+  RegisterWalker();
+  constexpr float kWalk = 2.4f;  // m/s along +x
+  constexpr float kBack = 3.5f;  // m/s the impulse gives, against the walk
+  struct Case {
+    const char* what;
+    float up;  ///< m/s the impulse gives upward
+    bool keepsWalking;
+  };
+  const Case cases[] = {{"thrown up, stops walking", 3.5f, false},
+                        {"thrown up, walks on", 3.5f, true},
+                        {"along the floor, walks on", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneRunner run(Scene({Floor(), Character("A", {-6, 0.01f, 0}, {kWalk, 0, 0})}));
+    run.AdvanceSeconds(2);
+    auto* body = run.Get<RigidBody>("/A");
+    if (!c.keepsWalking) run.Get<Walker>("/A")->SetEnabled(false);
+    body->AddImpulse(Vec3{-kBack, c.up, 0} * 60.0f);
+    EXPECT_NEAR(body->Velocity().x, -kBack, 0.05f);
+    const Vec3 start = run.Find("/A")->GetTransform().Position();
+    if (c.up > 0) {
+      constexpr int kSteps = 15;  // 0.3 s in the air
+      run.PhysicsSteps(kSteps);
+      const Vec3 moved = run.Find("/A")->GetTransform().Position() - start;
+      const float t = kSteps * World::kFixedDeltaTime;
+      EXPECT_NEAR(moved.x, (-kBack + (c.keepsWalking ? kWalk : 0)) * t, 0.1f);
+      EXPECT_NEAR(moved.y, c.up * t - 0.5f * 9.81f * t * t, 0.1f) << "thrown up, and falling";
+      continue;
+    }
+    // Friction of 0.4 stops a 3.5 m/s slide in 0.9 s, after 1.6 m.
+    run.AdvanceSeconds(1.2);
+    const float slide = kBack * kBack / (2 * 0.4f * 9.81f);
+    EXPECT_NEAR(run.Find("/A")->GetTransform().Position().x - start.x, kWalk * 1.2f - slide, 0.2f);
+    const float x0 = run.Find("/A")->GetTransform().Position().x;
+    run.AdvanceSeconds(1);
+    EXPECT_NEAR(run.Find("/A")->GetTransform().Position().x - x0, kWalk, 0.1f * kWalk) << "walking again";
+    EXPECT_LT(glm::length(Flat(body->Velocity())), 0.05f);
+  }
 }
 
 }  // namespace
