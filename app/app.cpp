@@ -8,10 +8,7 @@
 #include "engine/platform/frame_pacer.h"
 #include "engine/registration.h"
 #include "engine/scene/content.h"
-#if __has_include("game/registration.h")
 #include "game/registration.h"
-#define BLASTYARD_HAS_GAME_TYPES 1
-#endif
 #ifdef BLASTYARD_HAS_SDL
 #include "engine/input/input_system.h"
 #include "engine/platform/mixer_audio_backend.h"
@@ -121,9 +118,7 @@ bool App::Finished() const {
 
 int App::Run() {
   engine::RegisterEngineTypes(engine::TypeRegistry::Global());
-#ifdef BLASTYARD_HAS_GAME_TYPES
   game::RegisterGameTypes(engine::TypeRegistry::Global());
-#endif
   if (options_.seed) engine::Random::Global().Seed(*options_.seed);
   world_ = std::make_unique<engine::World>();
   if (!OnWorldCreated()) return 1;

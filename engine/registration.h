@@ -2,6 +2,7 @@
 
 namespace engine {
 class TypeRegistry;
-/// Registers every engine component type (physics, UI, cameras, ...). Safe to call more than once.
+/// Registers every engine component type (physics, UI, cameras, ...) and asset kind. Calling it again changes
+/// nothing.
 void RegisterEngineTypes(TypeRegistry& registry);
 }  // namespace engine

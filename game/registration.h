@@ -5,6 +5,6 @@ class TypeRegistry;
 }
 
 namespace game {
-/// Registers every game component type. Safe to call more than once.
+/// Registers every game component type. Calling it again changes nothing.
 void RegisterGameTypes(engine::TypeRegistry& registry);
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/ads/ads_service.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -93,6 +94,14 @@ void AdVideoPanelPresenter::OnVideoEnded(AdsService&, const AdShowing&, AdsShowC
 
 void InstallAdVideoPanel(World& world) {
   world.System<AdsService>().SetPresenter(std::make_unique<AdVideoPanelPresenter>(world));
+}
+
+void AdVideoPanel::Register(TypeRegistry& r) {
+  r.Register<AdVideoPanel>(AdVideoPanel::kTypeName)
+      .Field("countdown", &AdVideoPanel::countdown)
+      .Field("message", &AdVideoPanel::message)
+      .Operation("Close", &AdVideoPanel::Close)
+      .Operation("TapVideo", &AdVideoPanel::TapVideo);
 }
 
 }  // namespace engine

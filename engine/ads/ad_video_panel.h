@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class TextLabel;
 class World;
 
@@ -29,6 +31,8 @@ class AdVideoPanel final : public Component {
 
   /// Builds the panel's objects (inactive, kept across scene loads) and returns its root.
   static SceneObject* Build(World& world);
+
+  static void Register(TypeRegistry& r);
 };
 
 /// Shows the panel while a video runs.

@@ -7,11 +7,7 @@
 namespace engine {
 
 void RegisterAdsTypes(TypeRegistry& registry) {
-  registry.Register<AdVideoPanel>(AdVideoPanel::kTypeName)
-      .Field("countdown", &AdVideoPanel::countdown)
-      .Field("message", &AdVideoPanel::message)
-      .Operation("Close", &AdVideoPanel::Close)
-      .Operation("TapVideo", &AdVideoPanel::TapVideo);
+  AdVideoPanel::Register(registry);
 }
 
 }  // namespace engine

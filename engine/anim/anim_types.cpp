@@ -11,8 +11,8 @@ namespace engine {
 void RegisterAnimTypes(TypeRegistry& registry) {
   Content::RegisterAssetKind<AnimationClip>("clip", &AnimationClip::Load);
   Content::RegisterAssetKind<AnimatorController>("animator", &AnimatorController::Load);
-  RegisterAnimator(registry);
-  RegisterBoneFollower(registry);
+  Animator::Register(registry);
+  BoneFollower::Register(registry);
 }
 
 }  // namespace engine

@@ -406,7 +406,7 @@ void Animator::Evaluate(float dt) {
   ApplyPose();
 }
 
-void RegisterAnimator(TypeRegistry& registry) {
+void Animator::Register(TypeRegistry& registry) {
   registry.Register<Animator>("Animator")
       .Field("controller", &Animator::controller)
       .Field("speed", &Animator::speed)

@@ -25,6 +25,7 @@ class TypeRegistry;
 
 class Animator : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "Animator";
 
   AssetRef<AnimatorController> controller;  ///< content/animators/<name>.json
@@ -117,7 +118,5 @@ class Animator : public Component {
   std::vector<std::vector<BonePose>> snapshot_;  ///< [layer][bone]
   std::vector<BonePose> pose_, sampleFrom_, sampleTo_;
 };
-
-void RegisterAnimator(TypeRegistry& registry);
 
 }  // namespace engine

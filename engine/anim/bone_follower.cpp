@@ -25,7 +25,7 @@ void BoneFollower::Follow() {
   placedOffset_ = offset;
 }
 
-void RegisterBoneFollower(TypeRegistry& registry) {
+void BoneFollower::Register(TypeRegistry& registry) {
   registry.Register<BoneFollower>(BoneFollower::kTypeName)
       .Field("bone", &BoneFollower::bone)
       .Field("offset", &BoneFollower::offset)

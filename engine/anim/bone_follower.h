@@ -17,6 +17,7 @@ class TypeRegistry;
 
 class BoneFollower final : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "BoneFollower";
 
   Ref<SceneObject> bone;    ///< the bone followed; unset or gone leaves the object where it is
@@ -38,7 +39,5 @@ class BoneFollower final : public Component {
   Vec3 placedRotationOffset_{0};
   Quat offsetRotation_{1, 0, 0, 0};  ///< rotationOffset as a rotation, made when it changes
 };
-
-void RegisterBoneFollower(TypeRegistry& registry);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -94,6 +95,16 @@ void AudioSource::StopAll() {
   main_ = 0;
   for (const OneShot& s : oneShots_) audio->StopVoice(s.voice);
   oneShots_.clear();
+}
+
+void AudioSource::Register(TypeRegistry& r) {
+  r.Register<AudioSource>("AudioSource")
+      .Field("clip", &AudioSource::clip)
+      .Field("volume", &AudioSource::volume)
+      .Field("loop", &AudioSource::loop)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Operation("Play", &AudioSource::Play)
+      .Operation("Stop", &AudioSource::Stop);
 }
 
 }  // namespace engine

@@ -14,10 +14,13 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class AudioSystem;
 
 class AudioSource : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "AudioSource";
 
   AssetRef<AudioClip> clip;  ///< the assigned clip (Play)

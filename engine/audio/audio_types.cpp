@@ -33,13 +33,7 @@ Result<std::shared_ptr<const AudioClip>> LoadSound(Content& content, std::string
 
 void RegisterAudioTypes(TypeRegistry& registry) {
   Content::RegisterAssetKind<AudioClip>("sound", LoadSound, "sounds");
-  registry.Register<AudioSource>("AudioSource")
-      .Field("clip", &AudioSource::clip)
-      .Field("volume", &AudioSource::volume)
-      .Field("loop", &AudioSource::loop)
-      .Field("playOnAwake", &AudioSource::playOnAwake)
-      .Operation("Play", &AudioSource::Play)
-      .Operation("Stop", &AudioSource::Stop);
+  AudioSource::Register(registry);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@ void CameraBrain::OnDisable() {
   if (CameraSystem* system = GetWorld().FindSystem<CameraSystem>()) system->RemoveBrain(this);
 }
 
-void RegisterCameraBrain(TypeRegistry& registry) {
+void CameraBrain::Register(TypeRegistry& registry) {
   registry.Register<CameraBrain>("CameraBrain")
       .Field("blendTime", &CameraBrain::blendTime)
       .Field("fieldOfView", &CameraBrain::fieldOfView)

@@ -21,8 +21,8 @@ class CameraBrain : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-};
 
-void RegisterCameraBrain(TypeRegistry& registry);
+  static void Register(TypeRegistry& r);
+};
 
 }  // namespace engine

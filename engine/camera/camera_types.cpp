@@ -6,8 +6,8 @@
 namespace engine {
 
 void RegisterCameraTypes(TypeRegistry& registry) {
-  RegisterVirtualCamera(registry);
-  RegisterCameraBrain(registry);
+  VirtualCamera::Register(registry);
+  CameraBrain::Register(registry);
 }
 
 }  // namespace engine

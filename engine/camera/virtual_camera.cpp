@@ -58,7 +58,7 @@ void VirtualCamera::OnDisable() {
   if (CameraSystem* system = GetWorld().FindSystem<CameraSystem>()) system->RemoveCamera(this);
 }
 
-void RegisterVirtualCamera(TypeRegistry& registry) {
+void VirtualCamera::Register(TypeRegistry& registry) {
   registry.Register<VirtualCamera>("VirtualCamera")
       .Field("priority", &VirtualCamera::priority)
       .Field("follow", &VirtualCamera::follow)

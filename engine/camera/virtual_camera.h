@@ -23,6 +23,7 @@ struct CameraPose {
 
 class VirtualCamera : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "VirtualCamera";
 
   /// The highest priority among active cameras is live; ties go to the most recently activated.
@@ -56,7 +57,5 @@ class VirtualCamera : public Component {
   bool offsetMeasured_ = false;
   std::uint64_t activationOrder_ = 0;
 };
-
-void RegisterVirtualCamera(TypeRegistry& registry);
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #pragma once
 // The type registry: component types by their class name, with a factory, their fields in declaration order and
 // the operations callable by name (buttons, delayed calls, sequences started by name). The loader, button
-// bindings, delayed calls, the trace and the tests all go through it. Registering a field is one line:
+// bindings, delayed calls, the trace and the tests all go through it. Every class registers itself in a static
+// Register beside it, one line per field:
 //
-//   void RegisterHealth(TypeRegistry& r) {
+//   void Health::Register(TypeRegistry& r) {
 //     r.Register<Health>("Health")
 //         .Field("maxHealth", &Health::maxHealth)
 //         .Field("HealthBar", &Health::HealthBar)
@@ -161,8 +162,8 @@ class TypeRegistry {
   template <class T>
   TypeBuilder<T> Register(std::string name) {
     if (FindMutable(name) != nullptr) {
-      frozen_.push_back(std::make_unique<TypeInfo>());  // a scratch entry: a repeated registration changes nothing
-      return TypeBuilder<T>(*this, *frozen_.back());
+      scratch_ = std::make_unique<TypeInfo>();  // a repeated registration fills this and changes nothing
+      return TypeBuilder<T>(*this, *scratch_);
     }
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
@@ -191,7 +192,7 @@ class TypeRegistry {
   TypeInfo* FindMutable(std::string_view name);
 
   std::vector<std::unique_ptr<TypeInfo>> types_;
-  std::vector<std::unique_ptr<TypeInfo>> frozen_;
+  std::unique_ptr<TypeInfo> scratch_;
   std::unordered_map<std::string, TypeInfo*> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byType_;
 };

@@ -6,8 +6,8 @@
 namespace engine {
 
 void RegisterFxTypes(TypeRegistry& registry) {
-  RegisterParticleEffect(registry);
-  RegisterPolylineRenderer(registry);
+  ParticleEffect::Register(registry);
+  PolylineRenderer::Register(registry);
 }
 
 }  // namespace engine

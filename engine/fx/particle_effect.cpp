@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/camera/camera_system.h"
 #include "engine/base/log.h"
+#include "engine/camera/camera_system.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -157,7 +157,7 @@ void ParticleEffect::Simulate(float dt) {
   }
 }
 
-void RegisterParticleEffect(TypeRegistry& registry) {
+void ParticleEffect::Register(TypeRegistry& registry) {
   registry.Register<ParticleEffect>("ParticleEffect")
       .Field("duration", &ParticleEffect::duration)
       .Field("loop", &ParticleEffect::loop)

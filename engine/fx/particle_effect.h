@@ -48,6 +48,7 @@ struct Particle {
 
 class ParticleEffect : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "ParticleEffect";
   static constexpr float kMinDuration = 0.05f;  ///< s; shorter cycles are lengthened to this
   static constexpr int kMaxParticlesLimit = 10000;
@@ -110,7 +111,5 @@ class ParticleEffect : public Component {
   float rateCarry_ = 0;  ///< fraction of a particle owed to continuous emission
   std::uint64_t emitted_ = 0;
 };
-
-void RegisterParticleEffect(TypeRegistry& registry);
 
 }  // namespace engine

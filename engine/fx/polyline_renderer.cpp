@@ -49,7 +49,7 @@ void PolylineRenderer::SetPoints(const std::vector<Vec3>& positions) {
   points = positions;
 }
 
-void RegisterPolylineRenderer(TypeRegistry& registry) {
+void PolylineRenderer::Register(TypeRegistry& registry) {
   registry.Register<PolylineRenderer>("PolylineRenderer")
       .Field("points", &PolylineRenderer::points)
       .Field("width", &PolylineRenderer::width)

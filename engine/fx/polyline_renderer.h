@@ -37,8 +37,8 @@ class PolylineRenderer : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-};
 
-void RegisterPolylineRenderer(TypeRegistry& registry);
+  static void Register(TypeRegistry& r);
+};
 
 }  // namespace engine

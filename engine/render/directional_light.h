@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class DirectionalLight final : public Component {
  public:
   static constexpr const char* kTypeName = "DirectionalLight";
@@ -20,6 +22,8 @@ class DirectionalLight final : public Component {
   float shadowStrength = 0.6f;  ///< 0 (no darkening) .. 1 (shadowed surfaces get ambient light only)
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Register(TypeRegistry& r);
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_scene.h"
 
@@ -43,6 +44,15 @@ const Material* MeshRenderer::MaterialFor(int index) const {
   const std::size_t i =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), materials.size() - 1);
   return materials[i].Get();
+}
+
+void MeshRenderer::Register(TypeRegistry& r) {
+  r.Register<MeshRenderer>("MeshRenderer")
+      .Field("mesh", &MeshRenderer::mesh)
+      .Field("size", &MeshRenderer::size)
+      .Field("segments", &MeshRenderer::segments)
+      .Field("materials", &MeshRenderer::materials)
+      .Field("castShadows", &MeshRenderer::castShadows);
 }
 
 }  // namespace engine

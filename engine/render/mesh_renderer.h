@@ -42,6 +42,8 @@ class MeshRenderer final : public Component {
   [[nodiscard]] Vec3 SafeSize() const;
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Register(TypeRegistry& r);
 };
 
 }  // namespace engine

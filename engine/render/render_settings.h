@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class RenderSettings final : public Component {
  public:
   static constexpr const char* kTypeName = "RenderSettings";
@@ -17,6 +19,8 @@ class RenderSettings final : public Component {
   Color ambientColor{0.38f, 0.42f, 0.5f, 1};      ///< light every surface gets, on top of the sun
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Register(TypeRegistry& r);
 };
 
 }  // namespace engine

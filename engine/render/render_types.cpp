@@ -11,23 +11,9 @@ namespace engine {
 
 void RegisterRenderTypes(TypeRegistry& registry) {
   Content::RegisterAssetKind<Material>("material", &Material::Load);
-  registry.Register<MeshRenderer>("MeshRenderer")
-      .Field("mesh", &MeshRenderer::mesh)
-      .Field("size", &MeshRenderer::size)
-      .Field("segments", &MeshRenderer::segments)
-      .Field("materials", &MeshRenderer::materials)
-      .Field("castShadows", &MeshRenderer::castShadows);
-  registry.Register<DirectionalLight>("DirectionalLight")
-      .Field("color", &DirectionalLight::color)
-      .Field("intensity", &DirectionalLight::intensity)
-      .Field("shadows", &DirectionalLight::shadows)
-      .Field("shadowDistance", &DirectionalLight::shadowDistance)
-      .Field("shadowStrength", &DirectionalLight::shadowStrength);
-  registry.Register<RenderSettings>("RenderSettings")
-      .Field("skyTopColor", &RenderSettings::skyTopColor)
-      .Field("skyHorizonColor", &RenderSettings::skyHorizonColor)
-      .Field("skyBottomColor", &RenderSettings::skyBottomColor)
-      .Field("ambientColor", &RenderSettings::ambientColor);
+  MeshRenderer::Register(registry);
+  DirectionalLight::Register(registry);
+  RenderSettings::Register(registry);
 }
 
 }  // namespace engine

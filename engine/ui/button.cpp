@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/base/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
@@ -84,6 +85,17 @@ void Button::Click() {
     world.Guard(target, call.operation.c_str(),
                 [&] { (void)CallOperation(*target, call.operation, call.argument); });
   }
+}
+
+void Button::Register(TypeRegistry& r) {
+  r.Register<Button>("Button")
+      .Field("onClick", &Button::onClick)
+      .Field("targetGraphic", &Button::targetGraphic)
+      .Field("interactable", &Button::interactable)
+      .Field("normalTint", &Button::normalTint)
+      .Field("pressedTint", &Button::pressedTint)
+      .Field("disabledTint", &Button::disabledTint)
+      .Operation("Click", &Button::Click);
 }
 
 }  // namespace engine

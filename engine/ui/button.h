@@ -15,10 +15,13 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Graphic;
 
 class Button final : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "Button";
 
   std::vector<ButtonCall> onClick;

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
 
@@ -41,6 +42,14 @@ void Canvas::OnEnable() { UiSystem::Of(GetWorld()).AddCanvas(*this); }
 
 void Canvas::OnDisable() {
   if (UiSystem* ui = GetWorld().FindSystem<UiSystem>()) ui->RemoveCanvas(*this);
+}
+
+void Canvas::Register(TypeRegistry& r) {
+  r.Register<Canvas>("Canvas")
+      .Field("renderMode", &Canvas::renderMode)
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("sortOrder", &Canvas::sortOrder);
 }
 
 }  // namespace engine

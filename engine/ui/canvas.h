@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class CanvasRenderMode { ScreenSpace, WorldSpace };
 
 template <>
@@ -54,6 +56,8 @@ class Canvas final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Register(TypeRegistry& r);
 };
 
 }  // namespace engine

@@ -8,11 +8,14 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Button;
 class RectTransform;
 
 class Graphic : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "Graphic";
 
   Color color{};  ///< tint of the whole element (white leaves the sprite's own colours)

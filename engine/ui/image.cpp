@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -53,6 +54,16 @@ std::pair<float, float> Image::RadialSweep() const {
   }
   const float extent = 360.0f * fillAmount_;
   return {start, fillClockwise ? -extent : extent};
+}
+
+void Image::Register(TypeRegistry& r) {
+  r.Register<Image>("Image")
+      .Base<Graphic>()
+      .Field("sprite", &Image::sprite)
+      .Field("fillMethod", &Image::fillMethod)
+      .Field("fillOrigin", &Image::fillOrigin)
+      .Field("fillClockwise", &Image::fillClockwise)
+      .Field("fillAmount", &Image::fillAmount_);
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 /// Where the fill starts: Horizontal uses Left or Right, Vertical Bottom or Top, Radial any of the four (the
 /// sweep starts pointing at that edge).
@@ -37,6 +39,7 @@ struct EnumNames<FillOrigin> {
 
 class Image final : public Graphic {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "Image";
 
   Image() : Graphic(Kind::Image) {}
@@ -62,7 +65,6 @@ class Image final : public Graphic {
   [[nodiscard]] std::pair<float, float> RadialSweep() const;
 
  private:
-  friend void RegisterUiTypes(TypeRegistry&);
   float fillAmount_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/canvas.h"
@@ -124,6 +125,18 @@ void Joystick::Rest() {
     if (hideAtRest && &bg->Object() != &Object()) bg->Object().SetActive(false);
   }
   if (RectTransform* knob = handle.Get()) knob->anchoredPosition = Vec2(0);
+}
+
+void Joystick::Register(TypeRegistry& r) {
+  r.Register<Joystick>("Joystick")
+      .Field("background", &Joystick::background)
+      .Field("handle", &Joystick::handle)
+      .Field("baseRadius", &Joystick::baseRadius)
+      .Field("handleRange", &Joystick::handleRange)
+      .Field("hideAtRest", &Joystick::hideAtRest)
+      .Field("useKeyboard", &Joystick::useKeyboard)
+      .Field("useGamepad", &Joystick::useGamepad)
+      .Field("gamepadDeadZone", &Joystick::gamepadDeadZone);
 }
 
 }  // namespace engine

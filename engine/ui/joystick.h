@@ -20,10 +20,13 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class RectTransform;
 
 class Joystick final : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "Joystick";
 
   Ref<RectTransform> background;  ///< the base; its width gives the radius

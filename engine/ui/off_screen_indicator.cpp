@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
@@ -51,6 +52,15 @@ OffScreenIndicator::Placement OffScreenIndicator::Current() const {
   p.canvasPosition = p.screenPosition / scale;
   p.angle = std::atan2(dir.y, dir.x) * kRad2Deg;
   return p;
+}
+
+void OffScreenIndicator::Register(TypeRegistry& r) {
+  r.Register<OffScreenIndicator>("OffScreenIndicator")
+      .Field("arrowSprite", &OffScreenIndicator::arrowSprite)
+      .Field("color", &OffScreenIndicator::color)
+      .Field("arrowSize", &OffScreenIndicator::arrowSize)
+      .Field("edgeMargin", &OffScreenIndicator::edgeMargin)
+      .Field("worldOffset", &OffScreenIndicator::worldOffset);
 }
 
 }  // namespace engine

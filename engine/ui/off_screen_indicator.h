@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class OffScreenIndicator final : public Component {
  public:
   static constexpr const char* kTypeName = "OffScreenIndicator";
@@ -35,6 +37,8 @@ class OffScreenIndicator final : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Register(TypeRegistry& r);
 };
 
 }  // namespace engine

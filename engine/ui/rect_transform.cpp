@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -173,6 +174,15 @@ float RectTransform::ZRotation() const {
   const Vec3 right = Object().GetTransform().LocalRotation() * kRight;
   if (std::abs(right.x) < 1e-9f && std::abs(right.y) < 1e-9f) return 0;
   return std::atan2(right.y, right.x) * kRad2Deg;
+}
+
+void RectTransform::Register(TypeRegistry& r) {
+  r.Register<RectTransform>("RectTransform")
+      .Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("pivot", &RectTransform::pivot)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
 }  // namespace engine

@@ -25,11 +25,14 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Canvas;
 using Mat3 = glm::mat3;
 
 class RectTransform final : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "RectTransform";
 
   Vec2 anchorMin{0.5f, 0.5f};   ///< fraction of the parent rectangle

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 namespace {
@@ -94,6 +95,10 @@ void RichTextLabel::CheckSpriteTags() const {
                  "> has no sprite (the set has ", sprites.size(), ")");
     }
   }
+}
+
+void RichTextLabel::Register(TypeRegistry& r) {
+  r.Register<RichTextLabel>("RichTextLabel").Base<TextLabel>().Field("sprites", &RichTextLabel::sprites);
 }
 
 }  // namespace engine

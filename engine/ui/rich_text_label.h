@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 struct TextRun {
   enum class Kind { Text, Sprite };
   Kind kind = Kind::Text;
@@ -25,6 +27,7 @@ struct TextRun {
 
 class RichTextLabel final : public TextLabel {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "RichTextLabel";
 
   RichTextLabel() : TextLabel(Kind::RichText) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
 
@@ -37,6 +38,14 @@ float TextLabel::PreferredWidth() const {
 float TextLabel::PreferredHeight() const {
   const auto lines = 1 + std::count(text_.begin(), text_.end(), '\n');
   return static_cast<float>(lines) * kLineHeight * fontSize;
+}
+
+void TextLabel::Register(TypeRegistry& r) {
+  r.Register<TextLabel>("TextLabel")
+      .Base<Graphic>()
+      .Field("text", &TextLabel::text_)
+      .Field("fontSize", &TextLabel::fontSize)
+      .Field("alignment", &TextLabel::alignment);
 }
 
 }  // namespace engine

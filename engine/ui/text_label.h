@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 enum class TextAlignment { Left, Center, Right };
 
 template <>
@@ -23,6 +25,7 @@ struct EnumNames<TextAlignment> {
 
 class TextLabel : public Graphic {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "TextLabel";
   static constexpr float kAdvance = 0.55f;    ///< width of one character, in font sizes
   static constexpr float kLineHeight = 1.2f;  ///< in font sizes
@@ -49,7 +52,6 @@ class TextLabel : public Graphic {
   virtual void OnTextChanged() {}
 
  private:
-  friend void RegisterUiTypes(TypeRegistry&);
   std::string text_;
 };
 

@@ -17,56 +17,15 @@ namespace engine {
 void RegisterUiTypes(TypeRegistry& r) {
   Content::RegisterAssetKind<Sprite>("sprite", &SpriteRecipe::Load, "sprites");
 
-  r.Register<Canvas>("Canvas")
-      .Field("renderMode", &Canvas::renderMode)
-      .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Field("sortOrder", &Canvas::sortOrder);
-  r.Register<RectTransform>("RectTransform")
-      .Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("pivot", &RectTransform::pivot)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition)
-      .Field("sizeDelta", &RectTransform::sizeDelta);
-  r.Register<Graphic>("Graphic")
-      .Field("color", &Graphic::color)
-      .Field("raycastTarget", &Graphic::raycastTarget);
-  r.Register<Image>("Image")
-      .Base<Graphic>()
-      .Field("sprite", &Image::sprite)
-      .Field("fillMethod", &Image::fillMethod)
-      .Field("fillOrigin", &Image::fillOrigin)
-      .Field("fillClockwise", &Image::fillClockwise)
-      .Field("fillAmount", &Image::fillAmount_);
-  r.Register<TextLabel>("TextLabel")
-      .Base<Graphic>()
-      .Field("text", &TextLabel::text_)
-      .Field("fontSize", &TextLabel::fontSize)
-      .Field("alignment", &TextLabel::alignment);
-  r.Register<RichTextLabel>("RichTextLabel").Base<TextLabel>().Field("sprites", &RichTextLabel::sprites);
-  r.Register<Button>("Button")
-      .Field("onClick", &Button::onClick)
-      .Field("targetGraphic", &Button::targetGraphic)
-      .Field("interactable", &Button::interactable)
-      .Field("normalTint", &Button::normalTint)
-      .Field("pressedTint", &Button::pressedTint)
-      .Field("disabledTint", &Button::disabledTint)
-      .Operation("Click", &Button::Click);
-  r.Register<Joystick>("Joystick")
-      .Field("background", &Joystick::background)
-      .Field("handle", &Joystick::handle)
-      .Field("baseRadius", &Joystick::baseRadius)
-      .Field("handleRange", &Joystick::handleRange)
-      .Field("hideAtRest", &Joystick::hideAtRest)
-      .Field("useKeyboard", &Joystick::useKeyboard)
-      .Field("useGamepad", &Joystick::useGamepad)
-      .Field("gamepadDeadZone", &Joystick::gamepadDeadZone);
-  r.Register<OffScreenIndicator>("OffScreenIndicator")
-      .Field("arrowSprite", &OffScreenIndicator::arrowSprite)
-      .Field("color", &OffScreenIndicator::color)
-      .Field("arrowSize", &OffScreenIndicator::arrowSize)
-      .Field("edgeMargin", &OffScreenIndicator::edgeMargin)
-      .Field("worldOffset", &OffScreenIndicator::worldOffset);
+  Canvas::Register(r);
+  RectTransform::Register(r);
+  Graphic::Register(r);
+  Image::Register(r);
+  TextLabel::Register(r);
+  RichTextLabel::Register(r);
+  Button::Register(r);
+  Joystick::Register(r);
+  OffScreenIndicator::Register(r);
 }
 
 }  // namespace engine

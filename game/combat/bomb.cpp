@@ -17,10 +17,6 @@
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/combat/character.h"
-#if __has_include("game/training/object_behaviour.h")
-#include "game/training/object_behaviour.h"
-#define BLASTYARD_HAS_OBJECT_BEHAVIOUR 1
-#endif
 
 namespace game {
 
@@ -102,9 +98,6 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
   if (other->CompareTag("Impact")) {
     DetonateNow();
     if (engine::RigidBody* body = other->GetComponent<engine::RigidBody>()) ApplyExplosionForce(*body);
-#ifdef BLASTYARD_HAS_OBJECT_BEHAVIOUR
-    if (ObjectBehaviour* behaviour = other->GetComponent<ObjectBehaviour>()) behaviour->DoAction();
-#endif
   }
 }
 
@@ -135,9 +128,6 @@ void Bomb::CheckPlayersInContact() {
     }
     if (other.CompareTag("Impact")) {
       if (engine::RigidBody* body = other.GetComponent<engine::RigidBody>()) ApplyExplosionForce(*body);
-#ifdef BLASTYARD_HAS_OBJECT_BEHAVIOUR
-      if (ObjectBehaviour* behaviour = other.GetComponent<ObjectBehaviour>()) behaviour->DoAction();
-#endif
     }
   }
 }
