@@ -1,7 +1,8 @@
 """Level pictures for the level window: a top-down view of a level drawn from the level's own scene, as a sprite
 recipe (content/sprites/README.md) in the level's colours.
 
-Every mesh placed in the scene (not those inside templates) is drawn from above as its footprint, its side colour
+Every mesh of the scene (those of placed templates and of tile rows included, characters excepted) is drawn
+from above as its footprint, its side colour
 a little below its top colour so the floor reads as standing blocks over the level's sky; the lowest pieces
 first. The spawn points show where the enemies stand and the player's mark where the player starts.
 """
@@ -28,16 +29,44 @@ def _yaw_point(x, z, yaw_deg):
     return x * math.cos(a) + z * math.sin(a), -x * math.sin(a) + z * math.cos(a)
 
 
+CHARACTER_TYPES = {"PlayerMovement", "AIMovement", "PlayerTraining"}
+
+
+def template(name, cache={}):
+    """A template's root node, or None for a character (drawn as a mark instead) or a missing file."""
+    if name not in cache:
+        path = os.path.join(CONTENT, "templates", name + ".json")
+        root = None
+        if os.path.exists(path):
+            with open(path) as f:
+                root = json.load(f)
+            if any(c.get("type") in CHARACTER_TYPES for c in root.get("components", [])):
+                root = None
+        cache[name] = root
+    return cache[name]
+
+
 def _walk(nodes, origin=(0.0, 0.0, 0.0), yaw=0.0):
-    """Every non-template object with its world position and heading (rotations about y only)."""
+    """Every object with its world position and heading (rotations about y only). A template instance stands
+    for its template's objects; a tile row builder for the row of tiles it lays out at y = 0."""
     for node in nodes:
-        if "template" in node:
-            continue
         px, py, pz = (node.get("position") or [0, 0, 0])
         dx, dz = _yaw_point(px, pz, yaw)
         pos = (origin[0] + dx, origin[1] + py, origin[2] + dz)
         heading = yaw + (node.get("rotation") or [0, 0, 0])[1]
+        if "template" in node:
+            root = template(node["template"])
+            if root is not None and node.get("active", True):
+                yield from _walk([dict(root, position=[0, 0, 0], rotation=[0, 0, 0])], pos, heading)
+            yield from _walk(node.get("children", []), pos, heading)
+            continue
         yield node, pos, heading
+        for comp in node.get("components", []):
+            tile = template(comp.get("Tile", "")) if comp.get("type") == "NewBehaviourScript" else None
+            if tile is not None:
+                for k in range(max(0, int(comp.get("Line1", 0)))):
+                    at = (pos[0] + k * float(comp.get("spacing", 0)), 0.0, pos[2])
+                    yield from _walk([dict(tile, position=[0, 0, 0])], at, heading)
         yield from _walk(node.get("children", []), pos, heading)
 
 
