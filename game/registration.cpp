@@ -23,6 +23,8 @@
 #include "game/progression/ad_wheel.h"
 #include "game/progression/ads_init.h"
 #include "game/progression/choose_level.h"
+#include "game/progression/player_skin.h"
+#include "game/progression/power_progression.h"
 #include "game/progression/rewarded_ads.h"
 #include "game/ui/ui_manager.h"
 
@@ -55,6 +57,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   AdsInit::Register(r);
   RewardedAds::Register(r);
   ChooseLevel::Register(r);
+  PlayerSkinsColor::Register(r);
+  PlayerSkin::Register(r);
+  PowerProgression::Register(r);
 }
 
 }  // namespace game

@@ -146,6 +146,12 @@ void UIManager::ShowRewardedAds() {
       .ShowAd(RewardType::Coins);
 }
 
+void UIManager::OpenSkinsShop() {
+  Sounds().PlayButtonSound();
+  SkinsMenu->SetActive(true);
+  MainMenu->SetActive(false);
+}
+
 void UIManager::LoadSettings() {
   soundOff = saved_keys::SoundOff().Read() == 1;
   bgMusicOff = saved_keys::BgMusicOff().Read() == 1;
@@ -233,6 +239,7 @@ void UIManager::Register(engine::TypeRegistry& r) {
       .Operation("PlayerLoseCanvas", &UIManager::PlayerLoseCanvas)
       .Operation("RestartLevel", &UIManager::RestartLevel)
       .Operation("ShowRewardedAds", &UIManager::ShowRewardedAds)
+      .Operation("OpenSkinsShop", &UIManager::OpenSkinsShop)
       .Operation("LoadSettings", &UIManager::LoadSettings)
       .Operation("UpdateSoundIcon", &UIManager::UpdateSoundIcon)
       .Operation("UpdateBgMusicIcon", &UIManager::UpdateBgMusicIcon)

@@ -109,6 +109,10 @@ class UIManager : public engine::Component {
   /// The menu's video-for-coins button: asks the scene's rewarded-video component for a video that pays 10.
   void ShowRewardedAds();
 
+  /// The character button of the main menu: click, then the character screen instead of the main menu. The
+  /// way back is the character screen's own confirm (PlayerSkin::Unlock).
+  void OpenSkinsShop();
+
   /// Reads both switches from the store (only a stored 1 mutes).
   void LoadSettings();
   /// Shows the sound switch's icon for the current state; nothing without an icon.
