@@ -66,6 +66,27 @@ PALETTES = {
     "Ninja": [("#311b92", "#e040fb"), ("#1a1a2e", "#ff5252"), ("#4a148c", "#ffd740"), ("#212121", "#69f0ae"),
               ("#283593", "#ff6e40")],
 }
+# The playable characters after the first ("Player"): five skins each, far apart in hue, so a skin reads at a
+# glance on the character screen and in the arena.
+HEROES = ["Knight", "Wizard", "Robot", "Astronaut", "Bunny"]
+PALETTES.update({
+    "Knight": [("#c0392b", "#b0bec5"), ("#1e88e5", "#ffd54f"), ("#2e7d32", "#a1887f"), ("#262626", "#ef5350"),
+               ("#f5f5f5", "#ffb300")],
+    "Wizard": [("#5e35b1", "#ffd740"), ("#1565c0", "#e0e0e0"), ("#c62828", "#212121"), ("#00897b", "#ffab40"),
+               ("#37474f", "#b388ff")],
+    "Robot": [("#ff7043", "#90a4ae"), ("#26c6da", "#455a64"), ("#ffee58", "#424242"), ("#ab47bc", "#cfd8dc"),
+              ("#66bb6a", "#263238")],
+    "Astronaut": [("#eceff1", "#ff6f00"), ("#ff8a65", "#37474f"), ("#4fc3f7", "#eceff1"), ("#aed581", "#33691e"),
+                  ("#f06292", "#311b92")],
+    "Bunny": [("#f5f5f5", "#f48fb1"), ("#8d6e63", "#fff3e0"), ("#9e9e9e", "#ffcdd2"), ("#ffcc80", "#ffffff"),
+              ("#3a3a3a", "#ff4081")],
+})
+MATERIALS.update({
+    "Glass": {"color": "#d6f3ff55", "emissive": [0.1, 0.15, 0.2, 1], "rimColor": [1, 1, 1, 0.6],
+              "shadowCaster": False},
+    "Beard": {"color": "#eeeeee"},
+    "Nose": {"color": "#ff80ab"},
+})
 for who, skins in PALETTES.items():
     for i, (body, accent) in enumerate(skins):
         MATERIALS[f"{who}Body{i}"] = {"color": body, "rimColor": [1, 1, 1, 0.35]}
@@ -140,6 +161,13 @@ STYLES = {
     "Bomber": {"limb": 1.1, "head": 1.35, "torso": 1.2, "accessory": "fuse"},
     "Sniper": {"limb": 0.9, "head": 1.0, "torso": 1.0, "accessory": "visor"},
     "Ninja": {"limb": 0.85, "head": 0.95, "torso": 0.9, "accessory": "band"},
+    # The playable characters: each differs from the others in outline, not only in colour.
+    "Knight": {"limb": 1.25, "head": 1.0, "torso": 1.3, "accessory": "helmet"},
+    "Wizard": {"limb": 0.85, "head": 1.0, "torso": 0.9, "accessory": "wizard"},
+    "Robot": {"limb": 1.3, "head": 1.15, "torso": 1.2, "accessory": "robot", "headMesh": "Box", "metal": True,
+              "eyes": False},
+    "Astronaut": {"limb": 1.35, "head": 0.95, "torso": 1.3, "accessory": "astronaut"},
+    "Bunny": {"limb": 0.85, "head": 1.3, "torso": 0.9, "accessory": "ears", "furHead": True},
 }
 
 
@@ -153,18 +181,22 @@ def skin(who, i):
     st = STYLES[who]
     body, accent = f"{who}Body{i}", f"{who}Accent{i}"
     l, h, t = st["limb"], st["head"], st["torso"]
+    head_material = accent if st.get("metal") else (body if st.get("furHead") else "Skin")
     parts = [
         piece("Pelvis", "hip", "Box", [0.36 * t, 0.22, 0.24 * t], accent),
-        piece("Torso", "spine", "Capsule", [0.36 * t, 0.6, 0.26 * t], body, (0, 0.27, 0)),
-        piece("Head", "head", "Sphere", [0.34 * h, 0.34 * h, 0.34 * h], "Skin", (0, 0.15 * h, 0)),
-        piece("EyeL", "head", "Sphere", [0.06, 0.08, 0.04], "Eye", (-0.06, 0.18 * h, 0.15 * h)),
-        piece("EyeR", "head", "Sphere", [0.06, 0.08, 0.04], "Eye", (0.06, 0.18 * h, 0.15 * h)),
+        piece("Torso", "spine", "Box" if st.get("metal") else "Capsule",
+              [0.36 * t, 0.56 if st.get("metal") else 0.6, 0.26 * t], body, (0, 0.27, 0)),
+        piece("Head", "head", st.get("headMesh", "Sphere"), [0.34 * h, 0.34 * h, 0.34 * h], head_material,
+              (0, 0.15 * h, 0)),
     ]
+    if st.get("eyes", True):
+        parts.append(piece("EyeL", "head", "Sphere", [0.06, 0.08, 0.04], "Eye", (-0.06, 0.18 * h, 0.15 * h)))
+        parts.append(piece("EyeR", "head", "Sphere", [0.06, 0.08, 0.04], "Eye", (0.06, 0.18 * h, 0.15 * h)))
     for side in "lr":
         parts.append(piece(f"ArmUpper_{side}", f"arm_upper_{side}", "Capsule", [0.11 * l, 0.32, 0.11 * l], body,
                            (0, -0.15, 0)))
-        parts.append(piece(f"ArmLower_{side}", f"arm_lower_{side}", "Capsule", [0.1 * l, 0.32, 0.1 * l], "Skin",
-                           (0, -0.15, 0)))
+        parts.append(piece(f"ArmLower_{side}", f"arm_lower_{side}", "Capsule", [0.1 * l, 0.32, 0.1 * l],
+                           accent if st.get("metal") else "Skin", (0, -0.15, 0)))
         parts.append(piece(f"LegUpper_{side}", f"leg_upper_{side}", "Capsule", [0.15 * l, 0.47, 0.15 * l], accent,
                            (0, -0.22, 0)))
         parts.append(piece(f"LegLower_{side}", f"leg_lower_{side}", "Capsule", [0.13 * l, 0.47, 0.13 * l], body,
@@ -187,7 +219,52 @@ def skin(who, i):
     elif acc == "visor":
         parts.append(piece("Visor", "head", "Box", [0.3, 0.07, 0.06], accent, (0, 0.18, 0.16)))
         parts.append(piece("Antenna", "head", "Cylinder", [0.02, 0.3, 0.02], accent, (0.1, 0.4, 0)))
+    parts += hero_gear(acc, body, accent, h)
     return {"name": f"Skin{i}", "active": i == 0, "children": parts}
+
+
+def hero_gear(acc, body, accent, h):
+    """Head gear and build pieces of the playable characters; nothing for the others."""
+    gear = []
+    if acc == "helmet":
+        # A bucket helm with a slit and a plume, and round pauldrons that square the shoulders.
+        gear.append(piece("Helm", "head", "Cylinder", [0.4, 0.38, 0.4], accent, (0, 0.16, 0)))
+        gear.append(piece("HelmTop", "head", "Sphere", [0.4, 0.16, 0.4], accent, (0, 0.35, 0)))
+        gear.append(piece("Slit", "head", "Box", [0.3, 0.045, 0.05], "Eye", (0, 0.2, 0.19)))
+        gear.append(piece("Plume", "head", "Box", [0.06, 0.26, 0.34], body, (0, 0.52, -0.04), (-12, 0, 0)))
+        for side, x in (("L", -0.24), ("R", 0.24)):
+            gear.append(piece(f"Pauldron{side}", "spine", "Sphere", [0.24, 0.17, 0.24], accent, (x, 0.47, 0)))
+    elif acc == "wizard":
+        # A tall pointed hat on a wide brim, a long beard, and a robe that flares from the waist.
+        gear.append(piece("Brim", "head", "Cylinder", [0.58, 0.03, 0.58], body, (0, 0.28, 0)))
+        gear.append(piece("HatBand", "head", "Cylinder", [0.32, 0.06, 0.32], accent, (0, 0.32, 0)))
+        gear.append(piece("Hat", "head", "Cone", [0.32, 0.62, 0.32], body, (0, 0.62, -0.04), (-12, 0, 0)))
+        gear.append(piece("Beard", "head", "Cone", [0.24, 0.34, 0.14], "Beard", (0, -0.02, 0.11), (180, 0, 0)))
+        gear.append(piece("Robe", "hip", "Cone", [0.64, 0.86, 0.5], body, (0, -0.28, 0)))
+        gear.append(piece("Sash", "hip", "Cylinder", [0.34, 0.06, 0.26], accent, (0, 0.1, 0)))
+    elif acc == "robot":
+        # A box head with a glowing visor and an aerial; box chest with a panel.
+        gear.append(piece("Visor", "head", "Box", [0.3, 0.08, 0.03], "Glow", (0, 0.18 * h, 0.2 * h)))
+        gear.append(piece("Aerial", "head", "Cylinder", [0.03, 0.26, 0.03], accent, (0.08, 0.5, 0)))
+        gear.append(piece("AerialTip", "head", "Sphere", [0.09, 0.09, 0.09], "HexRed", (0.08, 0.64, 0)))
+        gear.append(piece("EarL", "head", "Cylinder", [0.12, 0.05, 0.12], body, (-0.21, 0.17, 0), (0, 0, 90)))
+        gear.append(piece("EarR", "head", "Cylinder", [0.12, 0.05, 0.12], body, (0.21, 0.17, 0), (0, 0, 90)))
+        gear.append(piece("ChestPanel", "spine", "Box", [0.22, 0.16, 0.03], accent, (0, 0.32, 0.2)))
+    elif acc == "astronaut":
+        # A round glass bubble over the head, a collar ring and a life-support pack on the back.
+        gear.append(piece("Bubble", "head", "Sphere", [0.56, 0.56, 0.56], "Glass", (0, 0.15, 0)))
+        gear.append(piece("Collar", "head", "Cylinder", [0.44, 0.08, 0.44], accent, (0, -0.1, 0)))
+        gear.append(piece("Pack", "spine", "Box", [0.4, 0.46, 0.2], accent, (0, 0.28, -0.24)))
+        gear.append(piece("PackLight", "spine", "Sphere", [0.07, 0.07, 0.07], "Glow", (0.12, 0.44, -0.34)))
+    elif acc == "ears":
+        # Two tall ears, a pink nose and a round tail.
+        for side, x, tilt in (("L", -0.1, 12), ("R", 0.1, -12)):
+            gear.append(piece(f"Ear{side}", "head", "Capsule", [0.11, 0.42, 0.06], body, (x, 0.5, 0), (0, 0, tilt)))
+            gear.append(piece(f"EarInner{side}", "head", "Capsule", [0.06, 0.3, 0.02], accent, (x, 0.5, 0.03),
+                              (0, 0, tilt)))
+        gear.append(piece("Nose", "head", "Sphere", [0.06, 0.045, 0.04], "Nose", (0, 0.12 * h, 0.21 * h)))
+        gear.append(piece("Tail", "hip", "Sphere", [0.17, 0.17, 0.17], accent, (0, 0.02, -0.17)))
+    return gear
 
 
 def character(who, is_player, tune):
@@ -225,7 +302,7 @@ def character(who, is_player, tune):
             {"type": "PolylineRenderer", "width": 0.08, "color": [1, 1, 1, 0.85]},
             {"type": "PlayerMovement", "movementSpeed": 5, "rotateSpeed": 720, "bombCooldownSpeed": 1,
              "myBomb": "/hip/spine/arm_upper_r/arm_lower_r/myBomb", "defaultThrowPos": "/defaultThrowPos", "h": BOMB_H, "gravity": BOMB_GRAVITY,
-             "trajectoryResolution": 24, "knockbackTime": 1.5, "PlayerIndex": 1, "PlayerPower": 34,
+             "trajectoryResolution": 24, "knockbackTime": 1.5, "PlayerIndex": 1,
              "EnemyPower": 10, "HealthBar": "/HealthBar", "healthbarRotation": bar_rotation},
         ]
     else:
@@ -249,8 +326,15 @@ def character(who, is_player, tune):
     children.append({"name": "Shadow", "position": [0, 0.02, 0], "components": [
         {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 0.01, 0.8], "materials": ["Shadow"],
          "castShadows": False}]})
+    if is_player:
+        # The colour each skin shows on its button of the character screen: the skin's body colour.
+        comps.append({"type": "PlayerSkinsColor", "Skins": [hex_bytes(body) for body, _ in PALETTES[who]]})
     return {"name": who if is_player else "Enemy" + who, "tag": "Player" if is_player else "Enemy",
             "layer": L_PLAYER if is_player else L_ENEMY, "components": comps, "children": children}
+
+
+def hex_bytes(colour):
+    return [int(colour[k:k + 2], 16) for k in (1, 3, 5)] + [255]
 
 
 # The bomb's arc values: the player's controller draws with the same, so the drawn arc is the flight.
@@ -273,6 +357,10 @@ ENEMIES = {
 
 def templates():
     write("templates/Player.json", character("Player", True, {"health": 100, "view": 14, "angle": 360}))
+    for who in HEROES:
+        hero = character(who, True, {"health": 100, "view": 14, "angle": 360})
+        hero["name"] = "Player" + who
+        write(f"templates/Player{who}.json", hero)
     for who, tune in ENEMIES.items():
         write(f"templates/Enemy{who}.json", character(who, False, tune))
     write("templates/Bomb.json", {"name": "Bomb", "tag": "Bomb", "layer": L_BOMB, "components": [

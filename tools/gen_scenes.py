@@ -141,7 +141,7 @@ def canvas():
          "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
         "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
             image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
-    return {"name": "Canvas", "layer": L_UI, "components": [
+    result = {"name": "Canvas", "layer": L_UI, "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
         {"type": "UIManager", "startTransitiontime": 0.8, "ease": "InOutSine",
          "LeftPanels": ["/Canvas/MainMenu/Gear", "/Canvas/MainMenu/SideLeft"],
@@ -152,6 +152,8 @@ def canvas():
          "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
          "Nothanks": "/Canvas/EndPanel/Nothanks", **menu_fields()}],
         "children": [main_menu, counter, joystick, end_panel]}
+    progression_ui(result)
+    return result
 
 
 # ---- the main menu's buttons, the settings panel and the level window -------------------------------------------
@@ -190,8 +192,8 @@ def menu_buttons(ui):
          "children": [
              side_button("Levels", menu + "SideLeft/Levels", "LevelsIcon", "LEVELS", ui, "EnableLevelsWindow", 120,
                          argument=True),
-             # Opens the character screen once it is part of the menu; until then it goes nowhere.
-             side_button("Characters", menu + "SideLeft/Characters", "CharacterIcon", "HEROES", ui, None, -120)]},
+             side_button("Characters", menu + "SideLeft/Characters", "CharacterIcon", "HEROES", ui, "OpenSkinsShop",
+                         -120)]},
         # Right column: its left edge 250 inside the right edge.
         {"name": "SideRight", "layer": L_UI,
          "components": [rect([1, 0.5], [1, 0.5], [0, 0.5], [-250, 60], [210, 450])],
@@ -324,7 +326,6 @@ def common(player_pos, spawn_points, waypoints):
          "rotation": [12, 180, 0], "components": [
             {"type": "VirtualCamera", "priority": 5, "follow": "/Player/hip", "lookAt": "/Player/hip",
              "fieldOfView": 40}]},
-        {"template": "Player", "name": "Player", "position": [player_pos[0], player_pos[1], player_pos[2]]},
         {"name": "Aimer", "tag": "Aimer", "position": [0, 0.1, 0], "components": [
             {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "rateOverTime": 12, "lifetime": 0.5,
              "speed": 0.8, "direction": [0, 1, 0], "spread": 10, "emitterRadius": 0.45, "startSize": 0.12,
@@ -376,12 +377,10 @@ def common(player_pos, spawn_points, waypoints):
             {"type": "BoxCollider", "size": [2000, 2, 2000], "isTrigger": True},  # wide: nothing flung falls past it
             {"type": "TouchToDie", "playerFollowCam": "/FollowCam"}]},
     ]
-    # The canvas first and the player last: the player's controller looks for the joystick, the aimer, the
+    # The canvas first and the characters last: the player's controller looks for the joystick, the aimer, the
     # cameras and the confetti when it is enabled.
     objs.insert(0, canvas())
-    player = next(o for o in objs if o.get("template") == "Player")
-    objs.remove(player)
-    objs.append(player)
+    objs += characters(player_pos, objs[0])
     return objs
 
 
@@ -450,9 +449,136 @@ def sprites(write):
          "color": "#ffffff"}]})
 
 
+# ---- characters, the character screen and the power panel -------------------------------------------------------
+# The playable characters in the order of the character screen; the position is the character number of the saved
+# keys. The first keeps the name "Player", so a level reads the same without the screen.
+CHARACTERS = [("Player", "Player"), ("PlayerKnight", "Knight"), ("PlayerWizard", "Wizard"),
+              ("PlayerRobot", "Robot"), ("PlayerAstronaut", "Astronaut"), ("PlayerBunny", "Bunny")]
+CHARACTER_PRICE = 500
+UPGRADE_COST = 200  # coins per power level: four levels are eight won matches without the wheel
+# Damage per knockback at levels 1 to 5. Against 130 to 240 hit points every level saves at least one hit on some
+# enemy: the toughest takes 8, 6, 5, 4 and then 3 hits.
+POWER_TABLE = [30, 40, 50, 65, 80]
+SKIN_BUTTON_SPACING = 200
+SKIN_CAM_HEIGHT, SKIN_CAM_DISTANCE = 1.3, 6.8  # m above and in front of the characters' spot
+
+
+def characters(player_pos, canvas_node):
+    """Every character on the player's spot, the first active; then the object that shows the stored one. The
+    character screen's camera looks at that spot from the front."""
+    menu = next(c for c in canvas_node["children"] if c["name"] == "SkinMenu")
+    cam = next(c for c in menu["children"] if c["name"] == "SkinCam")
+    cam["position"] = [player_pos[0], SKIN_CAM_HEIGHT, player_pos[2] - SKIN_CAM_DISTANCE]
+    # They face the menu cameras, lit by the sun behind those; the match turns them the way they walk.
+    objs = [{"template": t, "name": name, "position": list(player_pos), "rotation": [0, 180, 0],
+             **({} if i == 0 else {"active": False})} for i, (t, name) in enumerate(CHARACTERS)]
+    buttons = [f"/Canvas/SkinMenu/Skins/Skin{b}" for b in range(1, 6)]
+    objs.append({"name": "CharacterSelect", "components": [
+        {"type": "PlayerSkin", "AllSkins": ["/" + name for _, name in CHARACTERS], "Aimer": "/Aimer",
+         "joystick": "/Canvas/Joystick", "SkinMenu": "/Canvas/SkinMenu", "MainMenu": "/Canvas/MainMenu",
+         "AllSkinsColor": [b + "/Swatch" for b in buttons], "AllSelcteables": [b + "/Selected" for b in buttons],
+         "unlockButtonText": "/Canvas/SkinMenu/Unlock/UnlockText"}]})
+    return objs
+
+
+def progression_ui(canvas_node):
+    """The power panel on the main menu, the character screen beside it."""
+    ui = next(c for c in canvas_node["components"] if c["type"] == "UIManager")
+    ui["SkinsMenu"] = "/Canvas/SkinMenu"
+    ui["MainMenu"] = "/Canvas/MainMenu"
+    ui["AllCoinsText"].append("/Canvas/SkinMenu/CoinBalance/CoinsText")
+    ui["TopPanels"].append("/Canvas/MainMenu/Power")
+    main_menu = canvas_node["children"][0]
+    PATHS.update({"Upgrade": "MainMenu/Power/Upgrade", "Next": "SkinMenu/Next", "Previous": "SkinMenu/Previous",
+                  "Unlock": "SkinMenu/Unlock"})
+    main_menu["children"].append(power_panel())
+    canvas_node["children"].append(skin_menu())
+
+
+def filled(node):
+    node["components"][1].update({"fillMethod": "Horizontal", "fillOrigin": "Left", "raycastTarget": False})
+    return node
+
+
+def power_panel():
+    power = "/Canvas/MainMenu/Power:PowerProgression"
+    # Slides up: anchored to the top edge, under the title, clear of the character.
+    return image("Power", "Panel", [860, 190], [0, -590], "#00000090", (0.5, 1), (0.5, 1), [
+        image("PowerIcon", "Bolt", [110, 110], [75, 0], anchor=(0, 0.5)),
+        label("LevelText", "Level 1", [420, 70], [140, 38], 54, anchor=(0, 0.5), pivot=(0, 0.5), align="Left"),
+        image("BarBack", "BarBack", [430, 56], [140, -38], "#ffffff", (0, 0.5), (0, 0.5)),
+        filled(image("Bar", "BarYellow", [430, 56], [140, -38], "#ffffff", (0, 0.5), (0, 0.5))),
+        button("Upgrade", "Panel", [250, 150], [-20, 0], "#27ae60", power, "IncreasePower",
+               [label("UpgradeText", f"{UPGRADE_COST}<sprite=0>", [240, 70], [0, -28], 54, rich=True),
+                label("UpgradeTitle", "UPGRADE", [240, 50], [0, 32], 40)], (1, 0.5), (1, 0.5)),
+    ], extra=[{"type": "PowerProgression", "UpgradeCost": UPGRADE_COST,
+               "progressBar": "/Canvas/MainMenu/Power/Bar", "levelText": "/Canvas/MainMenu/Power/LevelText",
+               "powerProgression": POWER_TABLE, "Yellow": "BarYellow", "Orange": "BarOrange", "red": "BarRed"}])
+
+
+def skin_menu():
+    select = "/CharacterSelect:PlayerSkin"
+    skins = []
+    for b in range(1, 6):
+        x = (b - 3) * SKIN_BUTTON_SPACING
+        node = image(f"Skin{b}", "Circle", [170, 170], [x, 0], "#1b1f3bd0", children=[
+            image("Swatch", "Circle", [128, 128], [0, 0]),
+            image("Selected", "Ring", [190, 190], [0, 0], "#ffd23f")],
+            extra=[{"type": "Button", "targetGraphic": f"/Canvas/SkinMenu/Skins/Skin{b}:Image",
+                    "onClick": [{"target": select, "operation": "SetCharacterSkinIndex", "argument": b}]}])
+        node["children"][1]["active"] = b == 1
+        skins.append(node)
+
+    def arrow(name, sprite, x_anchor, x, op):
+        return button(name, "Panel", [130, 220], [x, 80], "#2c3e50d0", select, op,
+                      [image(name + "Icon", sprite, [90, 90], [0, 0])], (x_anchor, 0.5), (x_anchor, 0.5))
+    return {"name": "SkinMenu", "layer": L_UI, "active": False,
+            "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], "children": [
+        # The menu's own view: close to the character on its spot, from the front.
+        {"name": "SkinCam", "position": [0, 1.2, 0], "rotation": [6, 0, 0], "components": [
+            {"type": "VirtualCamera", "priority": 30, "fieldOfView": 40}]},
+        shade("TopShade", 1, 300, "#00000050"),
+        shade("BottomShade", 0, 780, "#00000060"),
+        label("Title", "HEROES", [700, 130], [0, -230], 110, "#ffd23f", (0.5, 1)),
+        image("CoinBalance", "Panel", [360, 120], [-40, -60], "#00000090", (1, 1), (1, 1), [
+            image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
+            label("CoinsText", "0", [230, 100], [-20, 0], 64, "#ffe066", (1, 0.5), (1, 0.5), "Right")]),
+        arrow("Previous", "ArrowLeft", 0, 30, "PreviousCharcter"),
+        arrow("Next", "ArrowRight", 1, -30, "NextCharacter"),
+        {"name": "Skins", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 600], [1000, 200])],
+         "children": skins},
+        button("Unlock", "Panel", [680, 220], [0, 330], "#2ecc71", select, "UnlockCharacter",
+               [label("UnlockText", "Use", [640, 180], [0, 0], 100, rich=True)], (0.5, 0), (0.5, 1)),
+    ]}
+
+
+def shade(name, edge, height, colour):
+    """A darker band across the whole width at the top (edge 1) or bottom (edge 0), under the controls."""
+    return {"name": name, "layer": L_UI, "components": [
+        rect([0, edge], [1, edge], [0.5, edge], [0, 0], [0, height]), {"type": "Image", "color": colour,
+                                                                     "raycastTarget": False}]}
+
+
+def progression_sprites(write):
+    def bar(colour, shine):
+        return {"size": [128, 32], "border": [14, 14, 14, 14], "layers": [
+            {"shape": "roundedRect", "min": [0, 0], "max": [128, 32], "radius": 14, "color": colour},
+            {"shape": "roundedRect", "min": [6, 18], "max": [122, 27], "radius": 5, "color": shine}]}
+    write("sprites/BarBack.json", {"size": [128, 32], "border": [14, 14, 14, 14], "layers": [
+        {"shape": "roundedRect", "min": [0, 0], "max": [128, 32], "radius": 14, "color": "#0d0f1f"}]})
+    write("sprites/BarYellow.json", bar("#ffd23f", "#fff3b0a0"))
+    write("sprites/BarOrange.json", bar("#ff8c1a", "#ffd0a0a0"))
+    write("sprites/BarRed.json", bar("#e5322d", "#ffb0b0a0"))
+    write("sprites/Bolt.json", {"size": [128, 128], "layers": [
+        {"shape": "circle", "center": [64, 64], "radius": 62, "color": "#ff8c1a"},
+        {"shape": "polygon", "points": [[74, 116], [34, 58], [60, 58], [50, 12], [94, 74], [67, 74]],
+         "color": "#fff3b0"}]})
+
+
 def main(write):
     sprites(write)
     menu_sprites(write)
+    progression_sprites(write)
     write("scenes/Hexagon.json", hexagon_scene())
     write("scenes/Platforms.json", platforms_scene())
     write("build.json", {"scenes": LEVELS})

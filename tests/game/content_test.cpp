@@ -20,6 +20,8 @@
 #include "game/match/enemy_spawner.h"
 #include "game/match/game_manager.h"
 #include "game/player/player_movement.h"
+#include "game/progression/player_skin.h"
+#include "game/progression/power_progression.h"
 #include "game/progression/rewarded_ads.h"
 #include "tests/game/game_runner.h"
 
@@ -50,6 +52,39 @@ TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
                              "/Player/hip/spine/arm_upper_r/arm_lower_r/myBomb", "/Player/HealthBar"}) {
       EXPECT_NE(run.Find(path), nullptr) << path;
     }
+  }
+}
+
+TEST(Content, EveryLevelOffersSixCharactersWithFiveSkinsAndAPowerTableForEveryLevel) {
+  for (const engine::BuildEntry& entry : engine::Content::Default().BuildList()) {
+    SCOPED_TRACE(entry.name);
+    GameRunner run;
+    ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
+    run.Frames(2);
+    const auto* select = run.GetWorld().FindComponent<PlayerSkin>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_GE(select->AllSkins.size(), 6u);
+    EXPECT_EQ(select->AllSkinsColor.size(), 5u);
+    EXPECT_EQ(select->AllSelcteables.size(), 5u);
+    int active = 0;
+    for (const auto& character : select->AllSkins) {
+      ASSERT_TRUE(character.Exists());
+      SCOPED_TRACE(character->Name());
+      active += character->ActiveSelf() ? 1 : 0;
+      EXPECT_EQ(character->Tag(), "Player");
+      EXPECT_NE(character->GetComponent<PlayerMovement>(), nullptr);
+      const auto* colours = character->GetComponent<PlayerSkinsColor>();
+      ASSERT_NE(colours, nullptr);
+      EXPECT_EQ(colours->Skins.size(), 5u);
+      EXPECT_LT(glm::distance(character->GetTransform().Position(), select->AllSkins[0]->GetTransform().Position()),
+                0.01f)
+          << "all on the one spot";
+    }
+    EXPECT_EQ(active, 1);
+    const auto* power = run.GetWorld().FindComponent<PowerProgression>();
+    ASSERT_NE(power, nullptr);
+    EXPECT_GE(power->powerProgression.size(), static_cast<std::size_t>(power->maxLevel));
+    EXPECT_GT(power->UpgradeCost, 0);
   }
 }
 
