@@ -459,7 +459,7 @@ UPGRADE_COST = 200  # coins per power level: four levels are eight won matches w
 # Damage per knockback at levels 1 to 5. Against 130 to 240 hit points every level saves at least one hit on some
 # enemy: the toughest takes 8, 6, 5, 4 and then 3 hits.
 POWER_TABLE = [30, 40, 50, 65, 80]
-SKIN_BUTTON_SPACING = 200
+SKIN_BUTTON_SPACING = 180  # canvas units: the row of five fits the narrowest phone (966 units wide)
 SKIN_CAM_HEIGHT, SKIN_CAM_DISTANCE = 1.3, 6.8  # m above and in front of the characters' spot
 
 
@@ -476,7 +476,7 @@ def characters(player_pos, canvas_node):
     objs.append({"name": "CharacterSelect", "components": [
         {"type": "PlayerSkin", "AllSkins": ["/" + name for _, name in CHARACTERS], "Aimer": "/Aimer",
          "joystick": "/Canvas/Joystick", "SkinMenu": "/Canvas/SkinMenu", "MainMenu": "/Canvas/MainMenu",
-         "AllSkinsColor": [b + "/Swatch" for b in buttons], "AllSelcteables": [b + "/Selected" for b in buttons],
+         "AllSkinsColor": [b + "/Swatch" for b in buttons], "AllSelcteables": [b + "/Swatch/Selected" for b in buttons],
          "unlockButtonText": "/Canvas/SkinMenu/Unlock/UnlockText"}]})
     return objs
 
@@ -487,11 +487,13 @@ def progression_ui(canvas_node):
     ui["SkinsMenu"] = "/Canvas/SkinMenu"
     ui["MainMenu"] = "/Canvas/MainMenu"
     ui["AllCoinsText"].append("/Canvas/SkinMenu/CoinBalance/CoinsText")
-    ui["TopPanels"].append("/Canvas/MainMenu/Power")
+    ui["BottomPanels"].append("/Canvas/MainMenu/Power")
     main_menu = canvas_node["children"][0]
     PATHS.update({"Upgrade": "MainMenu/Power/Upgrade", "Next": "SkinMenu/Next", "Previous": "SkinMenu/Previous",
                   "Unlock": "SkinMenu/Unlock"})
-    main_menu["children"].append(power_panel())
+    # Under the menu's windows, which cover the whole menu while open.
+    first_window = next(i for i, c in enumerate(main_menu["children"]) if c["name"] == "SettingsPanel")
+    main_menu["children"].insert(first_window, power_panel())
     canvas_node["children"].append(skin_menu())
 
 
@@ -501,18 +503,21 @@ def filled(node):
 
 
 def power_panel():
+    """A card between the menu's two side columns: the level, its bar and the upgrade button with its price."""
     power = "/Canvas/MainMenu/Power:PowerProgression"
-    # Slides up: anchored to the top edge, under the title, clear of the character.
-    return image("Power", "Panel", [860, 190], [0, -590], "#00000090", (0.5, 1), (0.5, 1), [
-        image("PowerIcon", "Bolt", [110, 110], [75, 0], anchor=(0, 0.5)),
-        label("LevelText", "Level 1", [420, 70], [140, 38], 54, anchor=(0, 0.5), pivot=(0, 0.5), align="Left"),
-        image("BarBack", "BarBack", [430, 56], [140, -38], "#ffffff", (0, 0.5), (0, 0.5)),
-        filled(image("Bar", "BarYellow", [430, 56], [140, -38], "#ffffff", (0, 0.5), (0, 0.5))),
-        button("Upgrade", "Panel", [250, 150], [-20, 0], "#27ae60", power, "IncreasePower",
-               [label("UpgradeText", f"{UPGRADE_COST}<sprite=0>", [240, 70], [0, -28], 54, rich=True),
-                label("UpgradeTitle", "UPGRADE", [240, 50], [0, 32], 40)], (1, 0.5), (1, 0.5)),
+    # Slides down: anchored to the bottom edge, its bottom 660 above it, beside the side columns on the reference
+    # shape and under the subtitle on a tablet; 440 wide, so it clears the columns on the narrowest phone too.
+    return image("Power", "Panel", [440, 420], [0, 660], "#1b1f3bd0", (0.5, 0), (0.5, 0), [
+        image("PowerIcon", "Bolt", [90, 90], [-150, 145]),
+        label("LevelText", "Level 1", [280, 90], [40, 145], 60, "#ffffff"),
+        image("BarBack", "BarBack", [380, 56], [0, 50], children=[
+            filled({"name": "Bar", "layer": L_UI, "components": [
+                rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), {"type": "Image", "sprite": "BarYellow"}]})]),
+        button("Upgrade", "Panel", [380, 170], [0, -105], "#27ae60", power, "IncreasePower",
+               [label("UpgradeTitle", "UPGRADE", [360, 60], [0, 40], 46),
+                label("UpgradeText", f"{UPGRADE_COST}<sprite=0>", [360, 76], [0, -32], 64, "#ffe066", rich=True)]),
     ], extra=[{"type": "PowerProgression", "UpgradeCost": UPGRADE_COST,
-               "progressBar": "/Canvas/MainMenu/Power/Bar", "levelText": "/Canvas/MainMenu/Power/LevelText",
+               "progressBar": "/Canvas/MainMenu/Power/BarBack/Bar", "levelText": "/Canvas/MainMenu/Power/LevelText",
                "powerProgression": POWER_TABLE, "Yellow": "BarYellow", "Orange": "BarOrange", "red": "BarRed"}])
 
 
@@ -521,12 +526,13 @@ def skin_menu():
     skins = []
     for b in range(1, 6):
         x = (b - 3) * SKIN_BUTTON_SPACING
-        node = image(f"Skin{b}", "Circle", [170, 170], [x, 0], "#1b1f3bd0", children=[
-            image("Swatch", "Circle", [128, 128], [0, 0]),
-            image("Selected", "Ring", [190, 190], [0, 0], "#ffd23f")],
+        # The marker rides on the swatch it marks.
+        marker = image("Selected", "Ring", [170, 170], [0, 0], "#ffd23f")
+        marker["active"] = b == 1
+        node = image(f"Skin{b}", "Circle", [150, 150], [x, 0], "#1b1f3bd0", children=[
+            image("Swatch", "Circle", [112, 112], [0, 0], children=[marker])],
             extra=[{"type": "Button", "targetGraphic": f"/Canvas/SkinMenu/Skins/Skin{b}:Image",
                     "onClick": [{"target": select, "operation": "SetCharacterSkinIndex", "argument": b}]}])
-        node["children"][1]["active"] = b == 1
         skins.append(node)
 
     def arrow(name, sprite, x_anchor, x, op):
@@ -539,13 +545,13 @@ def skin_menu():
             {"type": "VirtualCamera", "priority": 30, "fieldOfView": 40}]},
         shade("TopShade", 1, 300, "#00000050"),
         shade("BottomShade", 0, 780, "#00000060"),
-        label("Title", "HEROES", [700, 130], [0, -230], 110, "#ffd23f", (0.5, 1)),
+        label("Title", "HEROES", [600, 130], [0, -260], 110, "#ffd23f", (0.5, 1)),
         image("CoinBalance", "Panel", [360, 120], [-40, -60], "#00000090", (1, 1), (1, 1), [
             image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
             label("CoinsText", "0", [230, 100], [-20, 0], 64, "#ffe066", (1, 0.5), (1, 0.5), "Right")]),
         arrow("Previous", "ArrowLeft", 0, 30, "PreviousCharcter"),
         arrow("Next", "ArrowRight", 1, -30, "NextCharacter"),
-        {"name": "Skins", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 600], [1000, 200])],
+        {"name": "Skins", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 600], [900, 170])],
          "children": skins},
         button("Unlock", "Panel", [680, 220], [0, 330], "#2ecc71", select, "UnlockCharacter",
                [label("UnlockText", "Use", [640, 180], [0, 0], 100, rich=True)], (0.5, 0), (0.5, 1)),

@@ -66,7 +66,7 @@ TEST(CharacterScreenRun, BrowseBuyUseAndUpgradeAreSavedAndComeBackOnTheNextStart
     store->Save();
   }
   const fs::path script = TempPath("characters.txt");
-  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Characters\n"
+  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/SideLeft/Characters\n"
                            "1.0 tap /Canvas/SkinMenu/Next\n"         // the knight, not owned
                            "1.5 tap /Canvas/SkinMenu/Next\n"         // the wizard
                            "2.0 tap /Canvas/SkinMenu/Previous\n"     // back to the knight

@@ -117,7 +117,7 @@ void CheckScreen(GameRunner& run, const engine::SceneObject& root, const std::ve
   }
 }
 
-TEST(MenuContent, MenuSettingsAndLevelWindowFitEveryPortraitShape) {
+TEST(MenuContent, MenuSettingsLevelWindowAndCharacterScreenFitEveryPortraitShape) {
   const struct {
     const char* shape;
     engine::Vec2 size;  ///< window points
@@ -149,6 +149,13 @@ TEST(MenuContent, MenuSettingsAndLevelWindowFitEveryPortraitShape) {
     {
       SCOPED_TRACE("level window");
       CheckScreen(run, *run.Find(kLevels), {}, s.size);
+    }
+    UIManager::instance->EnableLevelsWindow(false);
+    UIManager::instance->OpenSkinsShop();
+    {
+      SCOPED_TRACE("character screen");
+      CheckScreen(run, *run.Find("/Canvas/SkinMenu"), {"/Canvas/SkinMenu/TopShade", "/Canvas/SkinMenu/BottomShade"},
+                  s.size);
     }
   }
 }
