@@ -549,6 +549,9 @@ def skin_menu():
         image("CoinBalance", "Panel", [360, 120], [-40, -60], "#00000090", (1, 1), (1, 1), [
             image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
             label("CoinsText", "0", [230, 100], [-20, 0], 64, "#ffe066", (1, 0.5), (1, 0.5), "Right")]),
+        # Top left, where the main menu has its gear: leaves without choosing.
+        tap_button("Close", "SkinMenu/Close", "Panel", [130, 130], [170, -75], "#e74c3c", select, "CloseSkinMenu",
+                   [image("CloseIcon", "Close", [72, 72], [0, 0])], (0, 1), (1, 1)),
         arrow("Previous", "ArrowLeft", 0, 30, "PreviousCharcter"),
         arrow("Next", "ArrowRight", 1, -30, "NextCharacter"),
         {"name": "Skins", "layer": L_UI, "components": [rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 600], [900, 170])],

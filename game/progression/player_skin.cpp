@@ -298,6 +298,19 @@ void PlayerSkin::Unlock() {
   }
 }
 
+void PlayerSkin::CloseSkinMenu() {
+  FinishSlide();
+  int inUse = saved_keys::PlayerIndex().Read();
+  if (inUse < 0 || inUse >= static_cast<int>(AllSkins.size())) inUse = 0;  // as at creation
+  currentSkinIndex = inUse;
+  ShowCharacter(inUse);
+  SkinMenu->SetActive(false);
+  MainMenu->SetActive(true);
+  Click();
+  // The character was enabled again: give it its power once more.
+  if (PowerProgression* power = powerProgression.Get()) power->UpdateUI();
+}
+
 void PlayerSkin::Register(engine::TypeRegistry& r) {
   r.Register<PlayerSkin>(kTypeName)
       .Field("AllSkins", &PlayerSkin::AllSkins)
@@ -320,7 +333,8 @@ void PlayerSkin::Register(engine::TypeRegistry& r) {
       .Operation("ShowCharacter", static_cast<void (PlayerSkin::*)(int)>(&PlayerSkin::ShowCharacter))
       .Operation("SetCharacterSkinIndex", &PlayerSkin::SetCharacterSkinIndex)
       .Operation("UnlockCharacter", &PlayerSkin::UnlockCharacter)
-      .Operation("Unlock", &PlayerSkin::Unlock);
+      .Operation("Unlock", &PlayerSkin::Unlock)
+      .Operation("CloseSkinMenu", &PlayerSkin::CloseSkinMenu);
 }
 
 }  // namespace game

@@ -90,6 +90,9 @@ class PlayerSkin : public engine::Component {
   /// Closes the screen with the shown character in use and hands it to the power panel. Asks nothing about
   /// ownership: UnlockCharacter is the guarded entry.
   void Unlock();
+  /// The screen's close button (and a back key): leaves without choosing. The character in use comes back,
+  /// whichever one was being browsed, so the one shown on the main menu is always the one that plays.
+  void CloseSkinMenu();
 
   /// Whether a character slide is running.
   [[nodiscard]] bool Sliding() const { return slide_.has_value(); }

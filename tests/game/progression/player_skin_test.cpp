@@ -245,6 +245,22 @@ TEST(CharacterScreen, StoredValuesOutsideTheListsFallBackToTheFirstWithAWarning)
   }
 }
 
+TEST(CharacterScreen, ClosingWithoutUseBringsBackTheCharacterInUse) {
+  Screen s(5, [] { saved_keys::PlayerIndex().Write(3); });
+  s.OpenMenu();
+  s.Tap("/Canvas/SkinMenu/Next");
+  s.Tap("/Canvas/SkinMenu/Next");  // mid-slide to character 0
+  s.skin->CloseSkinMenu();
+  s.run.AdvanceSeconds(0.5);
+  EXPECT_EQ(s.ActiveCharacters(), "C3");
+  EXPECT_EQ(s.skin->currentSkinIndex, 3);
+  EXPECT_TRUE(s.Active("/Canvas/MainMenu"));
+  EXPECT_FALSE(s.Active("/Canvas/SkinMenu"));
+  EXPECT_EQ(saved_keys::PlayerIndex().Read(), 3);
+  EXPECT_FLOAT_EQ(s.run.Get<PlayerMovement>("/C3")->PlayerPower, 20) << "its power, handed again";
+  EXPECT_EQ(s.run.ErrorCount(), 0) << s.run.Log().Dump();
+}
+
 TEST(CharacterScreen, OneCharacterStaysWhenTheArrowsArePressed) {
   Screen s(1);
   s.OpenMenu();
