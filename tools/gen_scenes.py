@@ -148,7 +148,8 @@ def canvas():
          "RightPanels": ["/Canvas/MainMenu/CoinBalance", "/Canvas/MainMenu/SideRight"],
          "TopPanels": ["/Canvas/MainMenu/Title"], "BottomPanels": ["/Canvas/MainMenu/Play"],
          "DeathCounter": "/Canvas/DeathCounter", "scoreText": "/Canvas/DeathCounter",
-         "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText"], "EndPanel": "/Canvas/EndPanel",
+         "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText", LEVEL_WINDOW_COINS],
+         "EndPanel": "/Canvas/EndPanel",
          "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
          "Nothanks": "/Canvas/EndPanel/Nothanks", **menu_fields()}],
         "children": [main_menu, counter, joystick, end_panel]}
@@ -228,6 +229,9 @@ def settings_panel(ui):
         anchor=(0, 0)) | {"active": False}
 
 
+LEVEL_WINDOW_COINS = "/Canvas/MainMenu/LevelWindow/Card/Balance/BalanceText"
+
+
 def level_window(ui):
     """Pages through every level of the build list; hidden at scene start and re-read at every opening."""
     window = "MainMenu/LevelWindow/"
@@ -246,8 +250,12 @@ def level_window(ui):
                                      chooser, "PreviousLevel", [image("PreviousIcon", "ArrowLeft", [80, 80], [0, 0])]),
                           tap_button("Next", card + "Next", "Panel", [110, 200], [390, 10], "#2c3e50", chooser,
                                      "NextLevel", [image("NextIcon", "ArrowRight", [80, 80], [0, 0])]),
-                          tap_button("Action", card + "Action", "Panel", [560, 170], [0, -360], "#2ecc71", chooser,
+                          tap_button("Action", card + "Action", "Panel", [560, 170], [0, -330], "#2ecc71", chooser,
                                      "SelectLevel", [label("ActionText", "Play", [540, 150], [0, 0], 80, rich=True)]),
+                          # The balance beside the price, so an unlock is never a guess.
+                          image("Balance", "Panel", [300, 90], [0, -480], "#00000060", children=[
+                              image("BalanceIcon", "Coin", [70, 70], [-95, 0]),
+                              label("BalanceText", "0", [180, 80], [40, 0], 56, "#ffe066", align="Left")]),
                           close_button(card + "Close", ui, "EnableLevelsWindow", False)])],
                       anchor=(0, 0), argument=False)
     node["components"][0] = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])

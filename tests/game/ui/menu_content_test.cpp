@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "game/match/saved_keys.h"
@@ -36,6 +37,7 @@ TEST(MenuContent, EveryLevelsMenuOpensItsSettingsAndItsLevelWindow) {
   for (const engine::BuildEntry& entry : build) {
     SCOPED_TRACE(entry.name);
     GameRunner run;
+    saved_keys::Coins().Write(1234);
     ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
     run.Frames(2);
     EXPECT_FALSE(run.Find(kSettings)->ActiveSelf());
@@ -60,6 +62,7 @@ TEST(MenuContent, EveryLevelsMenuOpensItsSettingsAndItsLevelWindow) {
       EXPECT_EQ(chooser->levels[i].levelName, build[i].name) << i;
       EXPECT_NE(chooser->levels[i].levelImage.Get(), nullptr) << "a picture for " << build[i].name;
     }
+    EXPECT_EQ(run.Get<engine::TextLabel>(std::string(kLevels) + "/Card/Balance/BalanceText")->Text(), "1234");
     Tap(run, std::string(kLevels) + "/Card/Next");
     EXPECT_EQ(chooser->currentLevelIndex, 1);
     Tap(run, std::string(kLevels) + "/Card/Close");
