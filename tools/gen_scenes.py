@@ -381,8 +381,10 @@ def common(player_pos, spawn_points, waypoints):
             # At the height of a standing character's root, its feet: a waypoint counts as reached only within 0.1 m.
             {"name": f"WayPoint{i}", "tag": "WayPoints", "position": [p[0], p[1], p[2]]}
             for i, p in enumerate(waypoints)]},
-        {"name": "KillZone", "position": [0, -7, 0], "components": [
-            {"type": "BoxCollider", "size": [2000, 2, 2000], "isTrigger": True},  # wide: nothing flung falls past it
+        # Wide, so nothing flung falls past it, and reaching 1 m above a sunk hex tile (5 m down), so a character
+        # that goes down with its tile dies rather than standing in the hole.
+        {"name": "KillZone", "position": [0, -5, 0], "components": [
+            {"type": "BoxCollider", "size": [2000, 2, 2000], "isTrigger": True},
             {"type": "TouchToDie", "playerFollowCam": "/FollowCam"}]},
     ]
     # The canvas first and the characters last: the player's controller looks for the joystick, the aimer, the

@@ -83,6 +83,18 @@ Vec3 UpOf(const btRigidBody& body) {
 
 Vec3 AcrossGravity(const Vec3& v, const Vec3& up) { return v - up * glm::dot(v, up); }
 
+// Wakes the sleeping dynamic bodies whose boxes touch the box from lo to hi.
+void WakeBodiesIn(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi) {
+  struct Waker final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == kUserBody && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+      return true;
+    }
+  } waker;
+  broadphase.aabbTest(lo, hi, waker);
+}
+
 template <class T>
 void InsertBySerial(std::vector<T*>& list, T* item) {
   auto it = std::lower_bound(list.begin(), list.end(), item,
@@ -519,10 +531,18 @@ void PhysicsWorld::PushPoses() {
     if (c->placement_ != Collider::Placement::Alone) continue;
     const std::uint64_t v = c->GetTransform().Version();
     if (v == c->syncedVersion_) continue;
+    const btBroadphaseProxy* proxy = c->alone_->getBroadphaseHandle();
+    btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
     c->alone_->setWorldTransform(ColliderPose(*c));
     c->alone_->setInterpolationWorldTransform(c->alone_->getWorldTransform());
     impl_->world.updateSingleAabb(c->alone_);
     c->syncedVersion_ = v;
+    if (c->isTrigger_) continue;
+    // Bullet wakes nothing for a moved static object: bodies asleep on it, or under its new place, are woken here,
+    // so that a body on a sinking tile falls with it and one whose support slid away drops.
+    lo.setMin(proxy->m_aabbMin);
+    hi.setMax(proxy->m_aabbMax);
+    WakeBodiesIn(impl_->broadphase, lo, hi);
   }
 }
 

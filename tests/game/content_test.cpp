@@ -15,6 +15,7 @@
 #include "engine/scene/content.h"
 #include "engine/scene/template_ref.h"
 #include "game/combat/field_of_view.h"
+#include "game/combat/health.h"
 #include "game/enemy/ai_movement.h"
 #include "game/hazards/hexagon.h"
 #include "game/match/enemy_spawner.h"
@@ -137,6 +138,42 @@ TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
   EXPECT_NEAR(root.x, hip.x, 0.4f);
   EXPECT_NEAR(root.z, hip.z + player->movementSpeed * walk, 0.6f) << "walked on from where it lay";
   EXPECT_NEAR(root.y, 0, 0.05f) << "on the floor";
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+TEST(Content, APlayerStandingStillOnASinkingTileFallsIntoTheKillZone) {
+  // Long enough on the tile to fall asleep before it sinks: the sinking must still take the player down.
+  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+  ASSERT_NE(level, nullptr);
+  GameRunner run;
+  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+  run.Frames(2);
+  for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy")) enemy->SetActive(false);  // no bombs
+  auto* player = run.Get<PlayerMovement>("/Player");
+  auto* hexagon = run.Get<Hexagon>("/FallingFloor");
+  // Only the tile under the player falls.
+  const engine::Vec3 at = player->GetTransform().Position();
+  engine::Ref<engine::SceneObject> under;
+  float nearest = 1e9f;
+  for (const auto& tile : hexagon->AllPlatforms) {
+    const engine::Vec3 d = tile->GetTransform().Position() - at;
+    if (const float flat = std::hypot(d.x, d.z); flat < nearest) {
+      nearest = flat;
+      under = tile;
+    }
+  }
+  ASSERT_LT(nearest, 0.5f);
+  hexagon->AllPlatforms = {under};
+  hexagon->limitedPlatforms = 0;
+  GameManager::instance->StartGame(0.0f);
+  auto* body = player->GetComponent<engine::RigidBody>();
+  const double sinks = hexagon->waiting_Time + hexagon->flickerDuration;
+  run.AdvanceSeconds(sinks - 0.1);
+  ASSERT_TRUE(player->GameStarted());
+  ASSERT_TRUE(body->IsSleeping()) << "asleep when the tile goes";
+  run.AdvanceSeconds(3);
+  EXPECT_LT(player->GetTransform().Position().y, -3.9f) << "down in the kill zone";
+  EXPECT_LE(player->GetComponent<Health>()->currentHealth, 0) << "died in the kill zone";
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 

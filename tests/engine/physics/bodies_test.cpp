@@ -130,6 +130,39 @@ TEST(PhysicsBodies, WalkingBodyStillFallsOffAnEdge) {
   EXPECT_GT(run.Find("/Enemy")->GetTransform().Position().x, 2.5f);
 }
 
+TEST(PhysicsBodies, MovingASupportWakesTheBodiesAsleepOnIt) {
+  // A crate asleep on a support that sinks, or slides away at once, or a kinematic platform that sinks: each
+  // time the crate must fall, although nothing touched it.
+  struct Case {
+    const char* what;
+    const char* support;  ///< the support's body settings, or none for a static collider
+    Vec3 move;            ///< m per step
+    int steps;
+  };
+  const Case cases[] = {
+      {"a static tile sinks", nullptr, {0, -0.04f, 0}, 25},
+      {"a static tile slides away", nullptr, {4, 0, 0}, 1},
+      {"a kinematic platform sinks", R"(, "isKinematic": true)", {0, -0.04f, 0}, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string body = c.support != nullptr ? std::string(R"({"type": "RigidBody")") + c.support + "}, " : "";
+    SceneRunner run(Scene({R"({"name": "Support", "position": [0, -0.5, 0], "components": [)" + body +
+                               R"({"type": "BoxCollider", "size": [2, 1, 2]}]})",
+                           Box("Crate", 0, 0.5f)}));
+    run.AdvanceSeconds(3);
+    // Bullet keeps awake what rests on an awake kinematic body, but lets it sleep on a static one.
+    ASSERT_EQ(run.Get<RigidBody>("/Crate")->IsSleeping(), c.support == nullptr);
+    Transform& support = run.Find("/Support")->GetTransform();
+    for (int i = 0; i < c.steps; ++i) {
+      support.SetPosition(support.Position() + c.move);
+      run.PhysicsSteps(1);
+    }
+    run.PhysicsSteps(25);
+    EXPECT_LT(run.Find("/Crate")->GetTransform().Position().y, -0.5f) << "fell";
+  }
+}
+
 TEST(PhysicsBodies, SettingTheTransformTeleports) {
   SceneRunner run(Scene({Floor(), Box("Crate", 0, 0.5f)}));
   run.AdvanceSeconds(0.5);
