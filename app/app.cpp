@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/audio/audio_system.h"
@@ -42,7 +43,7 @@ bool App::StartPlatform() {
   w.width = options_.width;
   w.height = options_.height;
   w.offscreen = options_.headless;
-  w.vsync = !options_.headless;
+  w.vsync = !options_.headless && !options_.uncapped;
   engine::Result<std::unique_ptr<engine::SdlWindow>> opened = engine::SdlWindow::Open(w);
   if (!opened) {
     engine::LogError(opened.ErrorMessage(),
@@ -104,6 +105,11 @@ bool App::LoadFirstScene() {
   return true;
 }
 
+std::optional<double> App::WindowFps() const {
+  if (frameTimer_.Frames() == 0) return std::nullopt;
+  return frameTimer_.OverallFps();
+}
+
 bool App::Finished() const {
   const engine::World& world = *world_;
   if (options_.seconds) return world.UnscaledTime() >= *options_.seconds - 1e-9;
@@ -143,6 +149,12 @@ int App::Run() {
       if (pump.quit) break;
       if (pump.resized) world_->SetScreenSize(window.DrawableSize());
       dt = pacer.Tick();
+      if (world_->FrameCount() > 0 && frameTimer_.Add(dt) && options_.fps) {
+        const FrameTimer::Summary s = frameTimer_.TakeReport();
+        engine::LogMessage("fps ", std::lround(s.fps * 10) / 10.0, ", frame time p50 ",
+                           std::lround(s.p50Ms * 10) / 10.0, " ms, p99 ", std::lround(s.p99Ms * 10) / 10.0,
+                           " ms");
+      }
     }
 #endif
     OnBeforeFrame();
@@ -155,7 +167,7 @@ int App::Run() {
         rs.GetRenderer()->PresentTo(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
         platform_->window->Swap();
       }
-      pacer.Wait(world_->TargetFrameRate());
+      if (!options_.uncapped) pacer.Wait(world_->TargetFrameRate());
     }
 #endif
     if (OnAfterFrame()) break;

@@ -7,9 +7,11 @@
 // Later tools (a bot, scripted input, a trace, the exit report) hook in through the virtual steps below.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_options.h"
+#include "app/frame_timer.h"
 #include "engine/core/world.h"
 
 namespace app {
@@ -26,6 +28,8 @@ class App {
 
   [[nodiscard]] engine::World& GetWorld() { return *world_; }
   [[nodiscard]] const AppOptions& Options() const { return options_; }
+  /// Frames per second over the run in a window; none headless.
+  [[nodiscard]] std::optional<double> WindowFps() const;
 
  protected:
   /// Once the world exists, before the platform starts and the first scene loads (observers that must see
@@ -57,6 +61,7 @@ class App {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<engine::World> world_;
   bool screenshotAsked_ = false;
+  FrameTimer frameTimer_;
 };
 
 }  // namespace app

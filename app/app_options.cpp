@@ -29,7 +29,8 @@ bool ParseNumber(std::string_view text, T& out) {
 std::string Usage() {
   return "usage: blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]\n"
          "                 [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]\n"
-         "                 [--screenshot FILE --at T] [--width W --height H] [--help]\n"
+         "                 [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]\n"
+         "                 [--help]\n"
          "\n"
          "  --scene NAME        load a scene of content/build.json by name (default: the first)\n"
          "  --scene-file PATH   load a scene file instead (templates and assets still come from content/)\n"
@@ -46,7 +47,10 @@ std::string Usage() {
          "  --screenshot FILE   write the frame at game time T (--at T) as a PNG, then quit unless "
          "--seconds\n"
          "                      asks for longer; headless it renders offscreen, no display needed\n"
-         "  --width W --height H  window size (default 540 x 960), or the headless picture's size\n";
+         "  --width W --height H  window size (default 540 x 960), or the headless picture's size\n"
+         "  --fps               in a window, log frames per second and the 50th and 99th percentile frame\n"
+         "                      time every 3 s; the exit report gains the run's fps\n"
+         "  --uncapped          in a window, draw as fast as the machine can (no vsync, no frame pacing)\n";
 }
 
 engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& args) {
@@ -66,6 +70,10 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
       o.headless = true;
     } else if (arg == "--bot") {
       o.bot = true;
+    } else if (arg == "--fps") {
+      o.fps = true;
+    } else if (arg == "--uncapped") {
+      o.uncapped = true;
     } else if (arg == "--scene" || arg == "--scene-file" || arg == "--screenshot" || arg == "--prefs" ||
                arg == "--script" || arg == "--trace") {
       if (!value(v) || v.empty()) return Error{std::string(arg) + " needs a value"};

@@ -3,7 +3,7 @@
 //
 //   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]
 //             [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]
-//             [--screenshot FILE --at T] [--width W --height H] [--help]
+//             [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped] [--help]
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,8 @@ struct AppOptions {
   double at = 0;                      ///< s of game time of the screenshot
   int width = 540;                    ///< window points, or headless picture pixels
   int height = 960;
+  bool fps = false;       ///< a window reports its frame rate and frame times every few seconds
+  bool uncapped = false;  ///< a window draws as fast as it can: no vsync, no frame pacing (for measuring)
   bool help = false;
 };
 

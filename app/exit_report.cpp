@@ -39,7 +39,7 @@ void ExitReport::AfterFrame() {
   }
 }
 
-engine::Json ExitReport::Build(double wallSeconds) const {
+engine::Json ExitReport::Build(double wallSeconds, std::optional<double> fps) const {
   engine::Json j = engine::Json::object();
   j["scene"] = world_.ActiveScene().name;
   j["outcome"] = outcome_;
@@ -49,13 +49,14 @@ engine::Json ExitReport::Build(double wallSeconds) const {
   j["game_seconds"] = Number(world_.UnscaledTime());
   j["frames"] = world_.FrameCount();
   j["wall_seconds"] = Number(wallSeconds);
+  if (fps) j["fps"] = Number(*fps);
   j["errors"] = engine::Log::ErrorCount();
   return j;
 }
 
-std::string ExitReport::Line(double wallSeconds) const {
+std::string ExitReport::Line(double wallSeconds, std::optional<double> fps) const {
   // The JSON type keeps insertion order, so the keys come out as documented.
-  return Build(wallSeconds).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+  return Build(wallSeconds, fps).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
 }
 
 }  // namespace app

@@ -5,9 +5,12 @@
 //   {"scene":"Hexagon","outcome":"won","kills":4,"enemies":4,"coins":260,"game_seconds":41.2,"frames":2472,
 //    "wall_seconds":0.31,"errors":0}
 //
+// A windowed run adds "fps" (its frames per second) after "wall_seconds".
+//
 // It also knows the moments a headless run without --seconds stops at: the level loaded again after a match
 // has ended, and the end panel's decline control shown.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/json.h"
@@ -33,9 +36,10 @@ class ExitReport final : public engine::WorldObserver {
   /// The end panel's decline control has been shown.
   [[nodiscard]] bool DeclineShown() const { return declineShown_; }
 
-  /// The report; `wallSeconds` is the run's real time.
-  [[nodiscard]] engine::Json Build(double wallSeconds) const;
-  [[nodiscard]] std::string Line(double wallSeconds) const;
+  /// The report; `wallSeconds` is the run's real time, `fps` a windowed run's frame rate (reported as "fps"
+  /// when given).
+  [[nodiscard]] engine::Json Build(double wallSeconds, std::optional<double> fps = std::nullopt) const;
+  [[nodiscard]] std::string Line(double wallSeconds, std::optional<double> fps = std::nullopt) const;
 
  private:
   engine::World& world_;

@@ -68,7 +68,7 @@ bool GameApp::OnAfterFrame() {
 
 int GameApp::OnFinished(int exitCode) {
   engine::PlayerPrefs().Save();
-  const std::string line = report_ ? report_->Line(WallSeconds()) : std::string("{}");
+  const std::string line = report_ ? report_->Line(WallSeconds(), WindowFps()) : std::string("{}");
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

@@ -12,8 +12,11 @@ class FramePacer {
   using Clock = std::chrono::steady_clock;
 
   /// Waits until one frame at `targetFps` has passed since the last call; a target of 0 or less does not
-  /// wait. A frame that ran late does not make the next ones hurry (no catching up).
+  /// wait. A frame that ran past its slot does not wait at all, and does not make the next ones hurry either
+  /// (no catching up): the next slot starts when it ends.
   void Wait(int targetFps);
+  /// How long Wait would wait at `now`, moving on to the next slot as Wait does (the clock given, for tests).
+  [[nodiscard]] Clock::duration NextWait(Clock::time_point now, int targetFps);
   /// Seconds since the previous call of Tick (the frame time for World::Frame); the first call reads 0.
   [[nodiscard]] double Tick();
 
