@@ -27,7 +27,7 @@ struct App::Platform {
 #endif
 };
 
-App::App(AppOptions options) : options_(std::move(options)) {}
+App::App(AppOptions options) : options_(std::move(options)), created_(std::chrono::steady_clock::now()) {}
 
 App::~App() {
   world_.reset();  // first: its renderer's GL objects need the window's context
@@ -166,6 +166,14 @@ int App::Run() {
         const engine::Vec2 drawable = platform_->window->DrawableSize();
         rs.GetRenderer()->PresentTo(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
         platform_->window->Swap();
+        if (!presented_) {
+          presented_ = true;
+          if (options_.fps) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_).count();
+            engine::LogMessage("first frame shown ", std::lround(ms), " ms after start");
+          }
+        }
       }
       if (!options_.uncapped) pacer.Wait(world_->TargetFrameRate());
     }

@@ -6,6 +6,7 @@
 //
 // Later tools (a bot, scripted input, a trace, the exit report) hook in through the virtual steps below.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class App {
   std::unique_ptr<engine::World> world_;
   bool screenshotAsked_ = false;
   FrameTimer frameTimer_;
+  std::chrono::steady_clock::time_point created_;
+  bool presented_ = false;  ///< a frame has reached the window
 };
 
 }  // namespace app

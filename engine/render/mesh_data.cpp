@@ -51,6 +51,13 @@ MeshData MeshData::Build(MeshKey key) {
   return m;
 }
 
+MeshData MeshData::StretchableCapsule(int segments) {
+  const MeshKey key = Normalize({MeshKind::Capsule, segments, 100});
+  MeshData m;
+  m.BuildRound(key.segments, std::max(4, key.segments * 2 / 3), kStretchBase);
+  return m;
+}
+
 void MeshData::AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 inside) {
   Vec3 n = glm::cross(b - a, c - a);
   const float len = glm::length(n);

@@ -25,6 +25,7 @@ class RenderSystem final : public EngineSystem {
   void SetRenderer(std::unique_ptr<Renderer> renderer, Mode mode);
   [[nodiscard]] Renderer* GetRenderer() const { return renderer_.get(); }
   [[nodiscard]] Mode GetMode() const { return mode_; }
+  void SetMode(Mode mode) { mode_ = mode; }
 
   /// Writes a PNG of the first frame whose game time is at least `gameTime` seconds.
   void RequestScreenshot(std::string path, double gameTime);

@@ -43,8 +43,10 @@ flat out vec4 vColor;
 flat out vec4 vEmissive;
 flat out vec4 vRim;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(aPosition, 1.0);
+  // The model matrix's unused w of its first column carries a capsule's stretch: each half moves along y.
+  mat4 model = mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3);
+  vec3 p = vec3(aPosition.x, aPosition.y + sign(aPosition.y) * iModel0.w, aPosition.z);
+  vec4 world = model * vec4(p, 1.0);
   // Inverse-transpose of a rotation times a scale, without inverting: divide by the squared axis scales.
   vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
   vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-12)));
@@ -102,7 +104,8 @@ layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 uniform mat4 uLightViewProjection;
 void main() {
-  gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+  vec3 p = vec3(aPosition.x, aPosition.y + sign(aPosition.y) * iModel0.w, aPosition.z);
+  gl_Position = uLightViewProjection * (mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3) * vec4(p, 1.0));
 }
 )";
 
@@ -225,12 +228,11 @@ void SetColor4(float* out, const Color& c, float w) {
   out[3] = w;
 }
 
-// Sort keys: blended items last, then shadow casters before the rest, then mesh and submesh.
+// Sort keys: blended items last, then mesh and submesh.
 constexpr std::uint32_t kTransparentBit = 1u << 31;
-constexpr std::uint32_t kNoShadowBit = 1u << 30;
-std::uint32_t SortKey(bool transparent, bool castsShadow, int mesh, int subMesh) {
-  return (transparent ? kTransparentBit : 0) | (castsShadow ? 0 : kNoShadowBit) |
-         (static_cast<std::uint32_t>(mesh) << 8) | static_cast<std::uint32_t>(subMesh + 1);
+std::uint32_t SortKey(bool transparent, int mesh, int subMesh) {
+  return (transparent ? kTransparentBit : 0) | (static_cast<std::uint32_t>(mesh) << 8) |
+         static_cast<std::uint32_t>(subMesh + 1);
 }
 
 }  // namespace
@@ -321,12 +323,23 @@ int Renderer::MeshIndex(const MeshKey& key) {
   for (std::size_t i = 0; i < meshes_.size(); ++i) {
     if (meshes_[i].key == key) return static_cast<int>(i);
   }
-  meshes_.push_back({key, std::make_unique<GpuMesh>(MeshData::Build(key))});
+  // A capsule key without a height is the stretchable capsule (a normalised key always has one).
+  const bool stretchable = key.kind == MeshKind::Capsule && key.capsuleHeight == 0;
+  meshes_.push_back({key, std::make_unique<GpuMesh>(stretchable ? MeshData::StretchableCapsule(key.segments)
+                                                                : MeshData::Build(key))});
   return static_cast<int>(meshes_.size() - 1);
 }
 
 void Renderer::AddMesh(const MeshRenderer& r) {
-  const int mesh = MeshIndex(r.Key());
+  // Every capsule of a resolution is one mesh, each instance stretched to its height in the vertex shader, so
+  // the characters' limbs of many lengths draw together.
+  MeshKey key = r.Key();
+  float stretch = 0;
+  if (key.kind == MeshKind::Capsule) {
+    stretch = (static_cast<float>(key.capsuleHeight) / 100.0f - 1.0f) * 0.5f - MeshData::kStretchBase;
+    key.capsuleHeight = 0;
+  }
+  const int mesh = MeshIndex(key);
   const Mat4 model = r.ModelMatrix();
   const Vec3 position(model[3]);
   const int subMeshes = meshes_[static_cast<std::size_t>(mesh)].mesh->SubMeshCount();
@@ -334,15 +347,22 @@ void Renderer::AddMesh(const MeshRenderer& r) {
   bool oneMaterial = true;
   for (int s = 1; s < subMeshes; ++s) oneMaterial = oneMaterial && r.MaterialFor(s) == r.MaterialFor(0);
   const int drawn = oneMaterial ? 1 : subMeshes;
+  MeshInstance instance;
+  std::memcpy(instance.model, glm::value_ptr(model), sizeof instance.model);
+  instance.model[3] = stretch;  // the first column's w, 0 in an affine matrix
+  auto castsShadow = [&](const Material* m, const Color& color) {
+    return r.castShadows && (m == nullptr || m->shadowCaster) && color.a >= 1.0f;
+  };
+  int casting = 0;
   for (int s = 0; s < drawn; ++s) {
     const Material* m = r.MaterialFor(s);
     const Color color = m != nullptr ? m->color : kDefaultMaterialColor;
     DrawItem item;
     const bool transparent = color.a < 1.0f;
-    const bool castsShadow = r.castShadows && (m == nullptr || m->shadowCaster) && !transparent;
-    item.sortKey = SortKey(transparent, castsShadow, mesh, oneMaterial ? -1 : s);
+    casting += castsShadow(m, color) ? 1 : 0;
+    item.sortKey = SortKey(transparent, mesh, oneMaterial ? -1 : s);
     item.depth = glm::dot(position - cameraPosition_, cameraForward_);
-    std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
+    item.instance = instance;
     SetColor4(item.instance.color, color, color.a);
     SetColor4(item.instance.emissive, m != nullptr ? m->emissive : Color{0, 0, 0, 1},
               m != nullptr ? m->rimPower : 3.0f);
@@ -350,11 +370,26 @@ void Renderer::AddMesh(const MeshRenderer& r) {
               m != nullptr ? m->rimColor.a : 0.0f);
     items_.push_back(item);
   }
+  // The shadow pass needs only the shape: the whole mesh once when every part casts, else the parts that do.
+  DrawItem shadow;
+  shadow.instance = instance;
+  if (casting == drawn) {
+    shadow.sortKey = SortKey(false, mesh, -1);
+    shadowItems_.push_back(shadow);
+    return;
+  }
+  for (int s = 0; s < drawn && casting > 0; ++s) {
+    const Material* m = r.MaterialFor(s);
+    if (!castsShadow(m, m != nullptr ? m->color : kDefaultMaterialColor)) continue;
+    shadow.sortKey = SortKey(false, mesh, s);
+    shadowItems_.push_back(shadow);
+  }
 }
 
 void Renderer::Gather(World& world) {
   // Only what registered itself: every listed component is enabled on an active object.
   items_.clear();
+  shadowItems_.clear();
   effects_.clear();
   polylines_.clear();
   const RenderScene& scene = RenderScene::Of(world);
@@ -372,26 +407,32 @@ void Renderer::Gather(World& world) {
 
 void Renderer::BuildBatches() {
   // Opaque front to back within a batch does not matter to instancing; blended ones go back to front.
-  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+  auto order = [](const DrawItem& a, const DrawItem& b) {
     if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
     return (a.sortKey & kTransparentBit) != 0 && a.depth > b.depth;
-  });
+  };
+  std::sort(items_.begin(), items_.end(), order);
+  std::sort(shadowItems_.begin(), shadowItems_.end(), order);
   instances_.clear();
-  batches_.clear();
-  for (const DrawItem& item : items_) {
-    if (batches_.empty() || batches_.back().sortKey != item.sortKey) {
-      Batch b;
-      b.sortKey = item.sortKey;
-      b.mesh = static_cast<int>((item.sortKey & ~(kTransparentBit | kNoShadowBit)) >> 8);
-      b.subMesh = static_cast<int>(item.sortKey & 0xFF) - 1;
-      b.transparent = (item.sortKey & kTransparentBit) != 0;
-      b.castsShadow = (item.sortKey & kNoShadowBit) == 0 && !b.transparent;
-      b.first = instances_.size();
-      batches_.push_back(b);
+  // Items of one key in a row, their instances side by side in the shared buffer.
+  auto batch = [&](const std::vector<DrawItem>& items, std::vector<Batch>& batches) {
+    batches.clear();
+    for (const DrawItem& item : items) {
+      if (batches.empty() || batches.back().sortKey != item.sortKey) {
+        Batch b;
+        b.sortKey = item.sortKey;
+        b.mesh = static_cast<int>((item.sortKey & ~kTransparentBit) >> 8);
+        b.subMesh = static_cast<int>(item.sortKey & 0xFF) - 1;
+        b.transparent = (item.sortKey & kTransparentBit) != 0;
+        b.first = instances_.size();
+        batches.push_back(b);
+      }
+      instances_.push_back(item.instance);
+      ++batches.back().count;
     }
-    instances_.push_back(item.instance);
-    ++batches_.back().count;
-  }
+  };
+  batch(items_, batches_);
+  batch(shadowItems_, shadowBatches_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   if (instances_.size() > instanceCapacity_) {
     instanceCapacity_ = std::max<std::size_t>(instances_.size() * 2, 256);
@@ -402,7 +443,7 @@ void Renderer::BuildBatches() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)),
                     instances_.data());
   }
-  stats_.meshInstances = static_cast<int>(instances_.size());
+  stats_.meshInstances = static_cast<int>(items_.size());
 }
 
 // ---- the frame
@@ -460,7 +501,6 @@ void Renderer::Render(World& world, int width, int height) {
   glClearColor(0, 0, 0, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawSky(view);
 
   glUseProgram(meshShader_.Id());
   const Color lightColor = light_ != nullptr ? light_->color : DirectionalLight{}.color;
@@ -486,6 +526,8 @@ void Renderer::Render(World& world, int width, int height) {
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   DrawMeshes(viewProjection, lightViewProjection, view, false);
+  // The sky after the opaque meshes, at the far plane behind them: only the pixels they left get shaded.
+  DrawSky(view);
 
   glEnable(GL_BLEND);
   // Colour blends over; alpha accumulates coverage, so the target keeps alpha 1 where anything opaque was.
@@ -521,8 +563,7 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
   glUseProgram(shadowShader_.Id());
   glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
-  for (const Batch& b : batches_) {
-    if (!b.castsShadow) continue;
+  for (const Batch& b : shadowBatches_) {
     const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
     mesh.Bind(instanceBuffer_, b.first * sizeof(MeshInstance));
     mesh.Draw(b.subMesh, b.count);
@@ -545,12 +586,15 @@ void Renderer::DrawSky(const CameraView& view) {
   glUniform3fv(skyShader_.Uniform("uTop"), 1, glm::value_ptr(top));
   glUniform3fv(skyShader_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
   glUniform3fv(skyShader_.Uniform("uBottom"), 1, glm::value_ptr(bottom));
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
+  glEnable(GL_CULL_FACE);
 }
 
 void Renderer::DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProjection, const CameraView& view,

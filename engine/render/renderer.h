@@ -84,7 +84,7 @@ class Renderer {
     std::unique_ptr<GpuMesh> mesh;
   };
   struct DrawItem {
-    std::uint32_t sortKey = 0;  ///< transparent, no shadow, mesh, submesh: equal keys draw together
+    std::uint32_t sortKey = 0;  ///< transparent, mesh, submesh: equal keys draw together
     float depth = 0;            ///< m along the view, for blended items
     MeshInstance instance;
   };
@@ -93,7 +93,6 @@ class Renderer {
     int mesh = 0;
     int subMesh = -1;
     bool transparent = false;
-    bool castsShadow = true;
     std::size_t first = 0;  ///< instance index
     int count = 0;
   };
@@ -156,8 +155,10 @@ class Renderer {
   std::vector<SpriteTexture> spriteTextures_;
   // Reused every frame.
   std::vector<DrawItem> items_;
+  std::vector<DrawItem> shadowItems_;  ///< the shadow casters' shapes (no material)
   std::vector<MeshInstance> instances_;
   std::vector<Batch> batches_;
+  std::vector<Batch> shadowBatches_;
   std::vector<ParticleInstance> particles_;
   std::vector<LineVertex> lines_;
   std::vector<const ParticleEffect*> effects_;

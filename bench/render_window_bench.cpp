@@ -1,0 +1,134 @@
+// The game as a player gets it in a real window: the bot plays "Hexagon" in an X11 window of a virtual
+// display (Xvfb) with Mesa's software GL, the process pinned to two cores (taskset, and two llvmpipe
+// threads), drawing as fast as it can (--uncapped) for 20 s of game time; the figure is the run's frames per
+// second from its exit report. Skipped with a message when Xvfb or taskset is missing (scripts/setup installs
+// them for benchmarks).
+//
+//   build/bench/bench/bench_render_window_bench
+//
+//   fps_window_540x960_2cores    frames per second at the phone's size
+//   fps_window_1080x1920_2cores  the same at twice the size each way
+//   first_frame_ms               from the start of the process to the first frame in the window (540 x 960)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool OnPath(const char* program) {
+  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0;
+}
+
+/// A virtual X display of its own, stopped when this goes.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    for (int n = 90; n < 140; ++n) {
+      if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
+        continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1200x2000x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100 && !Exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+        name_ = display;
+        return;
+      }
+      Stop();
+    }
+  }
+  ~VirtualDisplay() { Stop(); }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  [[nodiscard]] const std::string& Name() const { return name_; }
+
+ private:
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct WindowRun {
+  double fps = 0;           ///< the exit report's
+  double firstFrameMs = 0;  ///< from the start of the process to the first frame in the window
+};
+
+/// One windowed run, or none when it failed.
+std::optional<WindowRun> RunWindow(const std::string& display, int width, int height) {
+  const std::string command = "DISPLAY=" + display + " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
+                              " --scene Hexagon --bot --prefs :memory: --seed 3 --seconds 20 --uncapped --fps"
+                              " --width " + std::to_string(width) + " --height " + std::to_string(height) +
+                              " 2>&1";
+  FILE* run = popen(command.c_str(), "r");
+  if (run == nullptr) return std::nullopt;
+  std::optional<double> fps;
+  double firstFrameMs = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, run) != nullptr) {
+    const std::string s(line);
+    if (s.find("[message] fps ") != std::string::npos) std::printf("%dx%d: %s", width, height, line);
+    constexpr const char* kFirst = "first frame shown ";
+    if (const std::size_t at = s.find(kFirst); at != std::string::npos) {
+      std::printf("%dx%d: %s", width, height, line);
+      firstFrameMs = std::atof(s.c_str() + at + std::string(kFirst).size());
+    }
+    if (const std::size_t at = s.find("\"fps\":"); at != std::string::npos) fps = std::atof(s.c_str() + at + 6);
+  }
+  const int status = pclose(run);
+  if (status != 0) {
+    std::fprintf(stderr, "the windowed run at %dx%d failed (status %d)\n", width, height, status);
+    return std::nullopt;
+  }
+  if (!fps) return std::nullopt;
+  return WindowRun{*fps, firstFrameMs};
+}
+
+}  // namespace
+
+int main() {
+  if (!OnPath("Xvfb") || !OnPath("taskset")) {
+    std::puts("window benchmark skipped: Xvfb or taskset is not installed (scripts/setup installs xvfb)");
+    return 0;
+  }
+  const VirtualDisplay display;
+  if (display.Name().empty()) {
+    std::puts("window benchmark skipped: no virtual display could be started");
+    return 0;
+  }
+  const std::optional<WindowRun> small = RunWindow(display.Name(), 540, 960);
+  const std::optional<WindowRun> large = RunWindow(display.Name(), 1080, 1920);
+  if (small) std::printf("figure fps_window_540x960_2cores %.1f fps\n", small->fps);
+  if (large) std::printf("figure fps_window_1080x1920_2cores %.1f fps\n", large->fps);
+  if (small) std::printf("figure first_frame_ms %.0f ms\n", small->firstFrameMs);
+  return small && large ? 0 : 1;
+}
