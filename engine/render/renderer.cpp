@@ -36,8 +36,10 @@ layout(location = 7) in vec4 iEmissive;
 layout(location = 8) in vec4 iRim;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform vec3 uTowardLight;
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vNormal;
+flat out float vDiffuse;
 out vec4 vLight;
 flat out vec4 vColor;
 flat out vec4 vEmissive;
@@ -49,7 +51,10 @@ void main() {
   vec4 world = model * vec4(p, 1.0);
   // Inverse-transpose of a rotation times a scale, without inverting: divide by the squared axis scales.
   vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-12)));
+  // Flat shading: a triangle's three vertices share its normal, so the normal and the sun's diffuse term
+  // are the triangle's own, worked out here once instead of per pixel.
+  vNormal = normalize(mat3(model) * (aNormal / max(scale2, vec3(1e-12))));
+  vDiffuse = max(dot(vNormal, uTowardLight), 0.0);
   vWorld = world.xyz;
   vLight = uLightViewProjection * world;
   vColor = iColor;
@@ -61,12 +66,12 @@ void main() {
 
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vNormal;
+flat in float vDiffuse;
 in vec4 vLight;
 flat in vec4 vColor;
 flat in vec4 vEmissive;
 flat in vec4 vRim;
-uniform vec3 uTowardLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
@@ -77,17 +82,13 @@ out vec4 fragColor;
 float Lit(float diffuse) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
   float bias = mix(0.003, 0.0008, diffuse);
-  float sum = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-  return sum * 0.25;
+  // One tap: the linear filter compares the four nearest texels (2 x 2 PCF), a quarter of the work of four.
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 void main() {
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, uTowardLight), 0.0);
+  vec3 n = vNormal;
+  float diffuse = vDiffuse;
   float lit = (uShadows != 0 && diffuse > 0.0) ? Lit(diffuse) : 1.0;
   vec3 light = uAmbient + uLightColor * diffuse * (1.0 - uShadowStrength * (1.0 - lit));
   vec3 toEye = normalize(uCameraPosition - vWorld);
