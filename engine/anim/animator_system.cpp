@@ -18,8 +18,8 @@ void AnimatorSystem::OnAnimate() {
   World& world = GetWorld();
   const float dt = world.DeltaTime();
   std::erase_if(animators_, [](const Ref<Animator>& r) { return !r.Exists(); });
-  const std::vector<Ref<Animator>> animators = animators_;  // posing never adds animators, but stay safe
-  for (const Ref<Animator>& r : animators) {
+  posing_.assign(animators_.begin(), animators_.end());  // posing never adds animators, but stay safe
+  for (const Ref<Animator>& r : posing_) {
     Animator* a = r.Get();
     if (a != nullptr && a->IsActiveAndEnabled()) world.Guard(a, "Evaluate", [a, dt] { a->Evaluate(dt); });
   }

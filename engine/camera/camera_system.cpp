@@ -118,8 +118,8 @@ Vec3 CameraSystem::AdvanceShakes(float dt) {
 }
 
 void CameraSystem::Notify(VirtualCamera* live) {
-  const std::vector<CameraObserver*> observers = observers_;  // an observer may remove itself
-  for (CameraObserver* o : observers) {
+  notifying_.assign(observers_.begin(), observers_.end());  // an observer may remove itself
+  for (CameraObserver* o : notifying_) {
     if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->OnLiveCameraChanged(live);
   }
 }
@@ -131,8 +131,8 @@ void CameraSystem::OnCameras() {
   PruneRefs(brains_);
 
   // Cameras follow their targets first, so the choice and the blend see this frame's poses.
-  const std::vector<Ref<VirtualCamera>> cameras = cameras_;
-  for (const Ref<VirtualCamera>& r : cameras) {
+  updating_.assign(cameras_.begin(), cameras_.end());
+  for (const Ref<VirtualCamera>& r : updating_) {
     VirtualCamera* c = r.Get();
     if (c != nullptr && c->IsActiveAndEnabled()) world.Guard(c, "UpdatePose", [c] { c->UpdatePose(); });
   }

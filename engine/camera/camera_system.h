@@ -77,6 +77,9 @@ class CameraSystem : public EngineSystem {
   std::vector<Ref<VirtualCamera>> cameras_;
   std::vector<Ref<CameraBrain>> brains_;
   std::vector<CameraObserver*> observers_;
+  // This frame's snapshots (a hook may change the lists while they are walked), kept for their capacity.
+  std::vector<Ref<VirtualCamera>> updating_;
+  std::vector<CameraObserver*> notifying_;
   Ref<VirtualCamera> live_;
   Blend blend_;
   CameraPose output_;
