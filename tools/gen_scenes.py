@@ -528,7 +528,8 @@ def power_panel():
                 label("UpgradeText", f"{UPGRADE_COST}<sprite=0>", [360, 76], [0, -32], 64, "#ffe066", rich=True)]),
     ], extra=[{"type": "PowerProgression", "UpgradeCost": UPGRADE_COST,
                "progressBar": "/Canvas/MainMenu/Power/BarBack/Bar", "levelText": "/Canvas/MainMenu/Power/LevelText",
-               "powerProgression": POWER_TABLE, "Yellow": "BarYellow", "Orange": "BarOrange", "red": "BarRed"}])
+               "powerProgression": POWER_TABLE, "Yellow": "BarYellow", "Orange": "BarOrange", "red": "BarRed",
+               "upgradePriceText": "/Canvas/MainMenu/Power/Upgrade/UpgradeText"}])
 
 
 def skin_menu():

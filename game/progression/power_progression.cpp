@@ -6,6 +6,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
 #include "game/audio/sound_manager.h"
@@ -54,6 +55,10 @@ void PowerProgression::UpdateUI() {
     }
   }
 
+  if (engine::RichTextLabel* price = upgradePriceText.Get()) {
+    price->SetText(level >= maxLevel ? std::string(kMaxText) : std::to_string(UpgradeCost) + "<sprite=0>");
+  }
+
   if (PlayerMovement* player = GetWorld().FindComponent<PlayerMovement>()) {
     player->PlayerPower = static_cast<float>(power);
   } else {
@@ -95,6 +100,7 @@ void PowerProgression::Register(engine::TypeRegistry& r) {
       .Field("Yellow", &PowerProgression::Yellow)
       .Field("Orange", &PowerProgression::Orange)
       .Field("red", &PowerProgression::red)
+      .Field("upgradePriceText", &PowerProgression::upgradePriceText)
       .Operation("IncreasePower", &PowerProgression::IncreasePower)
       .Operation("UpdateUI", &PowerProgression::UpdateUI);
 }

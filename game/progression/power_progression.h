@@ -16,6 +16,7 @@
 
 namespace engine {
 class Image;
+class RichTextLabel;
 class Sprite;
 class TextLabel;
 class TypeRegistry;
@@ -26,6 +27,7 @@ namespace game {
 class PowerProgression : public engine::Component {
  public:
   static constexpr const char* kTypeName = "PowerProgression";
+  static constexpr const char* kMaxText = "MAX";
 
   int UpgradeCost = 0;                       ///< coins paid for one level
   engine::Ref<engine::Image> progressBar;    ///< the level bar, a filled image: fill = level / maxLevel
@@ -37,6 +39,8 @@ class PowerProgression : public engine::Component {
   engine::AssetRef<engine::Sprite> Yellow;  ///< bar picture for levels 1 and 2
   engine::AssetRef<engine::Sprite> Orange;  ///< bar picture for levels 3 and 4
   engine::AssetRef<engine::Sprite> red;     ///< bar picture for level 5 and above
+  /// Optional: the upgrade button's price, "200<sprite=0>", which reads "MAX" once nothing is left to buy.
+  engine::Ref<engine::RichTextLabel> upgradePriceText;
 
   void OnFirstFrame() override;
 

@@ -9,6 +9,7 @@
 #include "engine/prefs/preferences.h"
 #include "engine/scene/content.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
@@ -78,6 +79,8 @@ TEST(PowerPanel, FourUpgradesClimbTheTableAndAFifthOnlyClicks) {
   };
   Panel p([] { saved_keys::Coins().Write(1000); });
   testing::PlayRecorder sounds(p.run.GetWorld());
+  auto price = [&] { return p.run.Get<engine::RichTextLabel>("/Canvas/MainMenu/Power/Price")->Text(); };
+  EXPECT_EQ(price(), "100<sprite=0>");
   int coins = 1000;
   for (const auto& s : steps) {
     SCOPED_TRACE(s.level);
@@ -90,6 +93,7 @@ TEST(PowerPanel, FourUpgradesClimbTheTableAndAFifthOnlyClicks) {
     EXPECT_EQ(saved_keys::PlayerPower(0).Read(), static_cast<int>(s.power));
     EXPECT_EQ(saved_keys::Coins().Read(), coins);
   }
+  EXPECT_EQ(price(), "MAX") << "nothing left to buy";
   p.Upgrade();
   EXPECT_EQ(sounds.Count("ButtonSound"), 5);
   EXPECT_EQ(saved_keys::Coins().Read(), coins) << "the top level costs nothing";

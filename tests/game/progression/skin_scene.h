@@ -75,11 +75,13 @@ inline std::string SkinScene(int count = 5) {
         {"name": "Coins", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
         {"name": "Power", "components": [{"type": "RectTransform"},
           {"type": "PowerProgression", "UpgradeCost": 100, "progressBar": "/Canvas/MainMenu/Power/Bar",
-           "levelText": "/Canvas/MainMenu/Power/Level", "Yellow": "Star", "Orange": "Coin", "red": "Circle"}],
+           "levelText": "/Canvas/MainMenu/Power/Level", "Yellow": "Star", "Orange": "Coin", "red": "Circle",
+           "upgradePriceText": "/Canvas/MainMenu/Power/Price"}],
          "children": [
           {"name": "Bar", "components": [{"type": "RectTransform"},
             {"type": "Image", "fillMethod": "Horizontal"}]},
-          {"name": "Level", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]}]}]},
+          {"name": "Level", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
+          {"name": "Price", "components": [{"type": "RectTransform"}, {"type": "RichTextLabel"}]}]}]},
       {"name": "SkinMenu", "active": false, "components": [{"type": "RectTransform"}], "children": [
         )" + tapButton("Next", 400, 0, "/Selector:PlayerSkin", "NextCharacter") + R"(,
         )" + tapButton("Previous", -400, 0, "/Selector:PlayerSkin", "PreviousCharcter") + R"(,
