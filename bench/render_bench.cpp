@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/bot.h"
-#include "engine/core/random.h"
+#include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
