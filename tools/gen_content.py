@@ -386,16 +386,19 @@ def templates():
          "maxParticles": 120, "lifetime": 1.0, "speed": 10, "direction": [0, 1, 0], "spread": 180,
          "startSize": 0.9, "endSizeFactor": 0.2, "startColor": "#ffab40", "endColor": "#d5000000", "gravity": -6,
          "cameraShake": True, "shakeAmplitude": 0.4, "shakeDuration": 0.45}]})
-    # Props until the sky drops land: pushed by explosions ("Impact"), bombs burst on them.
+    # Bombs burst on a falling rock and push it ("Impact"); it bursts itself on a character or the ground.
     write("templates/Asteroid.json", {"name": "Asteroid", "tag": "Impact", "layer": L_PROPS, "components": [
         {"type": "RigidBody", "mass": 20, "continuousCollision": True},
         {"type": "SphereCollider", "radius": 0.6},
         {"type": "MeshRenderer", "mesh": "Sphere", "size": [1.2, 1.1, 1.2], "segments": 7,
-         "materials": ["AsteroidRock"]}]})
+         "materials": ["AsteroidRock"]},
+        {"type": "Puncher", "asteroid": True, "Damagable": True, "punch": "Punch", "yForce": 2,
+         "explosionForce": 7}]})
     write("templates/Barrel.json", {"name": "Barrel", "tag": "Barel", "layer": L_PROPS, "components": [
         {"type": "RigidBody", "mass": 15},
         {"type": "CapsuleCollider", "radius": 0.4, "height": 1.1},
-        {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 1.1, 0.8], "materials": ["BarrelRed", "Dirt"]}]})
+        {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.8, 1.1, 0.8], "materials": ["BarrelRed", "Dirt"]},
+        {"type": "Barrel", "explosionForce": 9, "yForce": 4}]})
 
 
 # ---- clips and the animator -----------------------------------------------------------------------------------

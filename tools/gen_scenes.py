@@ -2,12 +2,13 @@
 with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, managers and services."""
 import math
 
+import gen_hazard_levels
 import level_pictures
 
 L_UI, L_GROUND, L_PLAYER, L_ENEMY = 5, 6, 8, 9
 # The build list in order of increasing difficulty; every level window lists exactly these, and the game starts on
 # the one saved in "LevelIndex" by its place here.
-LEVELS = ["Hexagon", "Platforms"]
+LEVELS = ["Hexagon", "Platforms"] + gen_hazard_levels.NAMES
 # Both levels draw their line-up from all of them: Hexagon takes four at random, Platforms all five.
 ENEMY_TEMPLATES = ["EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"]
 
@@ -601,5 +602,6 @@ def main(write):
     progression_sprites(write)
     write("scenes/Hexagon.json", hexagon_scene())
     write("scenes/Platforms.json", platforms_scene())
+    gen_hazard_levels.main(write)
     write("build.json", {"scenes": LEVELS})
     level_sprites(write)
