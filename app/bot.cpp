@@ -70,6 +70,7 @@ void Bot::OnSceneLoaded(const std::string&, int) {
   endPanelSeen_ = -1;
   releasedUntil_ = 0;
   strafeSide_ = 1;
+  hazards_.Reset();
   holding_ = false;  // the new scene's joystick starts released
 }
 
@@ -122,6 +123,16 @@ void Bot::PlayMatch() {
 
   const engine::Transform& body = player->Object().GetTransform();
   const engine::Vec3 from = body.Position();
+  // Standing in a hazard's way comes first: out of it, by the shortest way that stays on the floor.
+  hazards_.Update(world_, world_.Time());
+  const engine::Vec3 escape = hazards_.Escape(from);
+  if (escape.x != 0 || escape.z != 0) {
+    const engine::Vec3 out = SafeDirection(from, escape, false);
+    if (out.x != 0 || out.z != 0) {
+      Hold({out.x, out.z});
+      return;
+    }
+  }
   // The character faces the first enemy its view cone lists and throws at the closest one it sees.
   const game::FieldOfView* view = player->Object().GetComponent<game::FieldOfView>();
   const engine::SceneObject* faced = nullptr;
@@ -172,7 +183,7 @@ void Bot::PlayMatch() {
   // ends that way, so the stick never flips back and forth over one spot.
   const bool circling = faced != nullptr && !player->CanThrow();
   if (circling) goal = Turned(goal, 90 * strafeSide_);
-  const engine::Vec3 direction = SafeDirection(from, goal);
+  const engine::Vec3 direction = SafeDirection(from, goal, true);
   if (circling && glm::dot(direction, goal) < std::cos(kStrafeTurn * kDegToRad)) strafeSide_ = -strafeSide_;
   if (direction.x == 0 && direction.z == 0) {
     Release();
@@ -191,13 +202,22 @@ bool Bot::GroundAt(const engine::Vec3& point) const {
   return hit.collider != nullptr && hit.collider->Object().CompareTag("Ground") && hit.point.y > kLowestFloor;
 }
 
-engine::Vec3 Bot::SafeDirection(const engine::Vec3& from, const engine::Vec3& goal) const {
+engine::Vec3 Bot::SafeDirection(const engine::Vec3& from, const engine::Vec3& goal, bool avoidHazards) const {
   if (goal.x == 0 && goal.z == 0) return goal;
   // The goal first, then ever wider turns to either side.
   for (float turn = 0; turn <= 180; turn += kTurnStep) {
     for (float sign : {1.0f, -1.0f}) {
       const engine::Vec3 d = Turned(goal, sign * turn);
-      if (GroundAt(from + d * kProbeNear) && GroundAt(from + d * kProbeFar)) return d;
+      const bool clear = !avoidHazards ||
+                         (!hazards_.Danger(from + d * kHazardProbeNear) && !hazards_.Danger(from + d * kHazardProbeFar));
+      // Ground a body's width either side of the near probe too: a walk along a bridge's edge would have
+      // the character's shoulder over the void.
+      const engine::Vec3 side{-d.z * kProbeSide, 0, d.x * kProbeSide};
+      const engine::Vec3 near = from + d * kProbeNear;
+      if (clear && GroundAt(near) && GroundAt(near + side) && GroundAt(near - side) &&
+          GroundAt(from + d * kProbeFar)) {
+        return d;
+      }
       if (turn == 0 || turn == 180) break;
     }
   }

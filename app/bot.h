@@ -1,8 +1,9 @@
 #pragma once
 // The --bot player: plays a match as a person would, through the same taps and stick the screen gives one.
 // On the menu it taps the play button; in the match it walks toward the enemy its character faces (or the
-// nearest one still standing), probing the ground ahead so that it never walks off the floor, lets go of the
-// stick (which throws) as soon as the enemy the throw aims at stands in front of the character, and circles
+// nearest one still standing), probing the ground ahead so that it never walks off the floor and keeping
+// out of the hazards it has seen (BotHazards: a blinking danger sign, a glove about to punch, barrels, falling
+// rocks, the road ahead of a car; standing in one, it first gets out), lets go of the stick (which throws) as soon as the enemy the throw aims at stands in front of the character, and circles
 // while the hand is empty; on the end panel it taps the reward wheel, so the rewarded video runs and the
 // multiplied reward is paid.
 //
@@ -12,6 +13,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "app/bot_hazards.h"
 #include "engine/ui/joystick.h"
 
 namespace app {
@@ -26,6 +28,7 @@ class Bot final : public engine::WorldObserver {
   static constexpr double kThrowPause = 0.25;     ///< s the stick stays released after a throw
   static constexpr float kProbeNear = 1.2f;       ///< m ahead of the character, first ground probe
   static constexpr float kProbeFar = 2.6f;        ///< m ahead, second ground probe
+  static constexpr float kProbeSide = 0.4f;       ///< m either side of the first probe that must be ground too
   static constexpr float kProbeHeight = 2.0f;     ///< m above the character's feet the probe ray starts
   static constexpr float kProbeDepth = 4.0f;      ///< m the probe ray reaches down
   static constexpr float kLowestFloor = -0.8f;    ///< m, ground below this is sinking or gone
@@ -34,6 +37,8 @@ class Bot final : public engine::WorldObserver {
   static constexpr float kThrowCone = 60;         ///< degrees either side of the facing a throw may aim at
   static constexpr float kStrafeTurn = 60;  ///< degrees the floor may bend a circling walk before it turns back
   static constexpr float kDegToRad = 3.14159265f / 180.0f;
+  static constexpr float kHazardProbeNear = 0.7f;  ///< m ahead, first look for a hazard on the way
+  static constexpr float kHazardProbeFar = 1.6f;   ///< m ahead, second look
 
   explicit Bot(engine::World& world);
   ~Bot() override;
@@ -54,9 +59,10 @@ class Bot final : public engine::WorldObserver {
   void PlayEndPanel();
   /// Ground under a point ahead of the character (tag "Ground", not sinking).
   [[nodiscard]] bool GroundAt(const engine::Vec3& point) const;
-  /// The goal direction, or the nearest direction to it that keeps the character on the floor; zero when
-  /// none.
-  [[nodiscard]] engine::Vec3 SafeDirection(const engine::Vec3& from, const engine::Vec3& goal) const;
+  /// The goal direction, or the nearest direction to it that keeps the character on the floor and, with
+  /// `avoidHazards`, out of the hazards' zones; zero when none.
+  [[nodiscard]] engine::Vec3 SafeDirection(const engine::Vec3& from, const engine::Vec3& goal,
+                                           bool avoidHazards) const;
   void Hold(engine::Vec2 direction);
   void Release();
   /// The scene's first joystick, found once per scene; nullptr without one.
@@ -73,6 +79,7 @@ class Bot final : public engine::WorldObserver {
   bool holding_ = false;
   engine::Vec2 held_{0};  ///< the direction being held
   engine::Ref<engine::Joystick> stick_;
+  BotHazards hazards_;
   int throws_ = 0;
 };
 
