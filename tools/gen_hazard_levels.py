@@ -72,7 +72,7 @@ def glove_trap():
     The spring runs from the housing's face (its z scale is its length in metres) to the glove."""
     return {"name": "GloveTrap", "components": [
         {"type": "BoxingGloveAnim", "glove": "/Glove", "spring": "/Spring", "backPosition": "/Back",
-         "punchPosition": "/Front", "chargeTime": 1.6, "punchTime": 0.25, "waitTime": 0.9}],
+         "punchPosition": "/Front", "chargeTime": 1.8, "punchTime": 0.25, "waitTime": 1.1}],
         "children": [
             {"name": "Housing", "layer": L_PROPS, "position": [0, 0, -0.35], "components": [
                 {"type": "MeshRenderer", "mesh": "Box", "size": [1.0, 1.0, 0.7], "materials": ["TrapBody"]},
@@ -85,7 +85,8 @@ def glove_trap():
                      "materials": ["SpringSteel"]}]}]},
             {"name": "Glove", "layer": L_PROPS, "position": [0, 0, 0.6], "components": [
                 {"type": "RigidBody", "isKinematic": True},
-                {"type": "BoxCollider", "size": [0.7, 0.7, 0.6]},
+                # Frictionless: a glove pulling back slides past whoever leans on it instead of dragging them.
+                {"type": "BoxCollider", "size": [0.7, 0.7, 0.6], "friction": 0},
                 {"type": "MeshRenderer", "mesh": "Sphere", "size": [0.75, 0.7, 0.65], "materials": ["GloveRed"]},
                 {"type": "Puncher", "punch": "Punch", "yForce": 1.2, "explosionForce": 7}],
              "children": [
@@ -121,11 +122,11 @@ def car(paint):
 
 
 def bridge_tile():
-    """A plank of ice 1.5 m along the row and 3 m across, its walkable top at the row's height."""
+    """A plank of ice 1.5 m along the row and 2.6 m across, its walkable top at the row's height."""
     return {"name": "BridgeTile", "children": [
         {"name": "Plank", "tag": "Ground", "layer": L_GROUND, "position": [0, -0.25, 0], "components": [
-            {"type": "MeshRenderer", "mesh": "Box", "size": [1.42, 0.5, 3.0], "materials": ["IceSide", "Ice"]},
-            {"type": "BoxCollider", "size": [1.5, 0.5, 3.0]}]}]}
+            {"type": "MeshRenderer", "mesh": "Box", "size": [1.42, 0.5, 2.6], "materials": ["IceSide", "Ice"]},
+            {"type": "BoxCollider", "size": [1.5, 0.5, 2.6]}]}]}
 
 
 def templates(write):
@@ -199,9 +200,10 @@ def standing_barrels(points):
     return [{"template": "Barrel", "name": "Barrel", "position": [x, 0.55, z]} for x, z in points]
 
 
-def level(name, floor, player, spawns, waypoints, hazards=None, extra=(), sky_components=()):
+def level(name, floor, player, spawns, waypoints, extra=(), sky_components=(), enemies=None):
     """A level: the shared objects, this floor, the hazard driver "/Hazards" (inactive until the match starts)
-    carrying `sky_components`, and `extra` objects. The sky colours are the level's own."""
+    carrying `sky_components`, and `extra` objects. The sky colours are the level's own; `enemies` narrows the
+    templates the line-up draws from (one different template per spawn point, so at least as many)."""
     import gen_scenes as base  # imported here: gen_scenes imports this module
     objs = base.common(player, spawns, waypoints)
     for o in objs:
@@ -214,6 +216,8 @@ def level(name, floor, player, spawns, waypoints, hazards=None, extra=(), sky_co
                 for c in m.get("components", []):
                     if c["type"] == "GameManager":
                         c["levelScript"] = "/Hazards"
+                    if c["type"] == "EnemySpawner" and enemies:
+                        c["enemies"] = list(enemies)
     objs.insert(0, {"name": "Floor", "children": floor})
     driver = {"name": "Hazards", "active": False, "components": list(sky_components)}
     if not sky_components:
@@ -228,20 +232,21 @@ def level(name, floor, player, spawns, waypoints, hazards=None, extra=(), sky_co
 # ---- the levels -------------------------------------------------------------------------------------------------------
 def meteors():
     """One wide plateau of basalt with a raised ridge; two meteor showers fall in turn all over it."""
-    floor = [block("Plateau", (0, 0), 0, (20, 18), "Basalt", "BasaltSide", 1.2),
-             block("RidgeN", (0, 10.5), 0.2, (10, 3), "Basalt", "BasaltSide", 1.4),
-             block("LedgeE", (11.5, -2), 0, (3, 8), "Basalt", "BasaltSide", 1.2),
-             block("LedgeW", (-11.5, -2), 0, (3, 8), "Basalt", "BasaltSide", 1.2)]
+    floor = [block("Plateau", (0, 0), 0, (18, 16), "Basalt", "BasaltSide", 1.2),
+             block("RidgeN", (0, 9.5), 0.2, (10, 3), "Basalt", "BasaltSide", 1.4),
+             block("LedgeE", (10.5, -2), 0, (3, 8), "Basalt", "BasaltSide", 1.2),
+             block("LedgeW", (-10.5, -2), 0, (3, 8), "Basalt", "BasaltSide", 1.2)]
     cracks = [decor(f"Crack{i}", "Box", (x, 0.01, z), (w, 0.01, 0.25), "Ember", (0, yaw, 0))
               for i, (x, z, w, yaw) in enumerate([(-5, 3, 4, 30), (4, -4, 5, -20), (6, 5, 3, 70), (-6, -6, 4, 110)])]
     spawns = [(-6, 0, 6, 180), (6, 0, 6, 180), (-7, 0, -4, 90), (7, 0, -4, -90)]
     waypoints = [(-6, 0, 5), (0, 0, 6), (6, 0, 5), (7, 0, 0), (6, 0, -5), (0, 0, -6), (-6, 0, -5), (-7, 0, 0),
                  (0, 0, 0), (-3, 0, 2), (3, 0, -2)]
-    rect = (-8, 8, -7, 7)
+    rect = (-7.5, 7.5, -6.5, 6.5)
     return level("Meteors", floor, (0, 0, -5), spawns, waypoints,
                  extra=[danger_sign("SignA"), danger_sign("SignB")] + cracks,
-                 sky_components=[sky_drops("SignA", True, 2.2, 1.6, 0.2, 14, rect),
-                                 sky_drops("SignB", True, 3.1, 1.6, 0.2, 14, rect)])
+                 sky_components=[sky_drops("SignA", True, 1.3, 1.2, 0.2, 14, rect),
+                                 sky_drops("SignB", True, 1.7, 1.2, 0.2, 14, rect)],
+                 enemies=["EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"])
 
 
 def barrels():
@@ -258,68 +263,70 @@ def barrels():
                  (-12, 0, 2), (8, 0, 2), (-8, 0, 2)]
     return level("Barrels", floor, (0, 0, -4.5), spawns, waypoints,
                  extra=[danger_sign("Sign")] + standing_barrels(standing),
-                 sky_components=[sky_drops("Sign", False, 2.8, 1.8, 0.3, 9, cap=len(standing) + 3)])
+                 sky_components=[sky_drops("Sign", False, 2.4, 1.5, 0.25, 9, cap=len(standing) + 3)])
 
 
 def gloves():
-    """Three candy lanes running north-south joined by two cross lanes, gloves on the outer edges punching
-    across them and from the lane ends."""
-    floor = [block("LaneW", (-6, 0), 0, (3, 22), "Candy", "CandySide"),
-             block("LaneC", (0, 0), 0, (3, 22), "Mint", "CandySide"),
-             block("LaneE", (6, 0), 0, (3, 22), "Candy", "CandySide"),
-             block("CrossN", (0, 6), 0, (9, 3), "Mint", "CandySide"),
-             block("CrossS", (0, -6), 0, (9, 3), "Mint", "CandySide")]
-    traps = [trap("GloveW1", -8.4, 8, 90), trap("GloveW2", -8.4, -1, 90), trap("GloveW3", -8.4, -9, 90),
-             trap("GloveE1", 8.4, 5, -90), trap("GloveE2", 8.4, -4, -90), trap("GloveE3", 8.4, -10, -90),
-             trap("GloveN", 0, 11.9, 180), trap("GloveC", -3, 2, 90)]
-    spawns = [(-6, 0, 9, 180), (6, 0, 9, 180), (-6, 0, -3, 0), (6, 0, 1, 0), (0, 0, 9, 180)]
-    waypoints = [(-6, 0, 10), (-6, 0, 6), (-6, 0, -6), (-6, 0, -10), (0, 0, 6), (0, 0, -6), (0, 0, 0),
-                 (6, 0, 10), (6, 0, 6), (6, 0, -6), (6, 0, -10)]
-    return level("Gloves", floor, (0, 0, -8), spawns, waypoints, extra=traps)
+    """A long candy gauntlet 9 m wide: gloves along both edges punch in across it, so the safe way is a narrow
+    strip down the middle, and the enemies wait along it."""
+    floor = [block("Gauntlet", (0, 0), 0, (9, 28), "Candy", "CandySide"),
+             block("StartPad", (0, -15.5), 0, (5, 3), "Mint", "CandySide"),
+             block("EndPad", (0, 15.5), 0, (5, 3), "Mint", "CandySide")]
+    stripes = [decor(f"Stripe{i}", "Box", (0, 0.01, z), (1.6, 0.01, 2.2), "Mint") for i, z in
+               enumerate(range(-12, 13, 4))]
+    traps = [trap(f"GloveW{i}", -5.3, z, 90) for i, z in enumerate((-10, -4, 2, 8))]
+    traps += [trap(f"GloveE{i}", 5.3, z, -90) for i, z in enumerate((-7, -1, 5, 11))]
+    spawns = [(-2, 0, 12, 180), (2, 0, 12, 180), (-2, 0, 4, 180), (2, 0, -1, 180), (0, 0, 8, 180)]
+    waypoints = [(-2.5, 0, 12), (2.5, 0, 12), (0, 0, 9), (-2.5, 0, 5), (2.5, 0, 5), (0, 0, 1), (-2.5, 0, -3),
+                 (2.5, 0, -3), (0, 0, -7), (0, 0, 14)]
+    return level("Gloves", floor, (0, 0, -12), spawns, waypoints, extra=traps + stripes)
 
 
 def traffic():
     """A park crossed by two roads: cars drive loops along the east-west road and up and down the north-south
     one, so every walk across the middle has to wait for a gap."""
-    floor = [block("Park", (0, 0), 0, (26, 22), "Grass", "Dirt"),
-             decor("RoadEW", "Box", (0, 0.005, 0), (26, 0.01, 5), "Asphalt"),
-             decor("RoadNS", "Box", (0, 0.006, 0), (5, 0.01, 22), "Asphalt")]
+    floor = [block("Park", (0, 0), 0, (24, 20), "Grass", "Dirt"),
+             decor("RoadEW", "Box", (0, 0.005, 0), (24, 0.01, 5), "Asphalt"),
+             decor("RoadNS", "Box", (0, 0.006, 0), (5, 0.01, 20), "Asphalt")]
     marks = [decor(f"MarkEW{i}", "Box", (x, 0.012, 0), (1.2, 0.01, 0.15), "LaneMark") for i, x in
              enumerate(range(-12, 13, 3)) if abs(x) > 3]
     marks += [decor(f"MarkNS{i}", "Box", (0, 0.013, z), (0.15, 0.01, 1.2), "LaneMark") for i, z in
               enumerate(range(-10, 11, 3)) if abs(z) > 3]
-    loop_ew = [(-11, -1.2), (11, -1.2), (11, 1.2), (-11, 1.2)]
-    loop_ns = [(1.2, -9), (1.2, 9), (-1.2, 9), (-1.2, -9)]
-    cars = [("CarA", "Red", loop_ew, 0, 6.5), ("CarB", "Yellow", loop_ew, 2, 6.5),
-            ("CarC", "Blue", loop_ns, 1, 5.5)]
-    spawns = [(-8, 0, 7, 180), (8, 0, 7, 180), (-8, 0, -6, 0), (8, 0, -6, 0)]
-    waypoints = [(-8, 0, 6), (-4, 0, 8), (8, 0, 6), (4, 0, 8), (-8, 0, -6), (-4, 0, -8), (8, 0, -6), (4, 0, -8),
-                 (0, 0, 8), (0, 0, -8)]
-    return level("Traffic", floor, (-5, 0, -7), spawns, waypoints,
+    loop_ew = [(-10, -1.2), (10, -1.2), (10, 1.2), (-10, 1.2)]
+    loop_ns = [(1.2, -8), (1.2, 8), (-1.2, 8), (-1.2, -8)]
+    cars = [("CarA", "Red", loop_ew, 0, 8.5), ("CarB", "Yellow", loop_ew, 2, 8.5),
+            ("CarC", "Blue", loop_ns, 1, 7.5), ("CarD", "Green", loop_ns, 3, 7.5)]
+    spawns = [(-7, 0, 6, 180), (7, 0, 6, 180), (-7, 0, -5, 0), (7, 0, -5, 0)]
+    waypoints = [(-7, 0, 5.5), (-4, 0, 7), (7, 0, 5.5), (4, 0, 7), (-7, 0, -5.5), (-4, 0, -7), (7, 0, -5.5),
+                 (4, 0, -7), (0, 0, 8), (0, 0, -8)]
+    return level("Traffic", floor, (-5, 0, -6.5), spawns, waypoints,
                  extra=[routes([(n, r) for n, _, r, _, _ in cars])] + marks +
-                 [vehicle(n, paint, r, s, v) for n, paint, r, s, v in cars])
+                 [vehicle(n, paint, r, s, v) for n, paint, r, s, v in cars],
+                 enemies=["EnemyBrute", "EnemyBomber", "EnemySniper", "EnemyRunner"])
 
 
 def bridge():
-    """Two snowy floes joined by two long ice bridges that the tile row builder lays when the level starts;
-    gloves guard the bridges and meteors fall on the floes."""
-    floor = [block("FloeW", (-12, 0), 0, (8, 16), "Snow", "IceSide", 1.4),
-             block("FloeE", (12, 0), 0, (8, 16), "Snow", "IceSide", 1.4),
+    """Two snowy floes joined by two long ice bridges that the tile row builder lays when the level starts,
+    with a rest floe halfway: the enemies hold the far floe, gloves guard the bridges and meteors fall on the
+    floes."""
+    floor = [block("FloeW", (-12, 0), 0, (8, 14), "Snow", "IceSide", 1.4),
+             block("FloeE", (13, 0), 0, (10, 16), "Snow", "IceSide", 1.4),
              block("FloeMid", (0, 0), 0, (4, 12), "Snow", "IceSide", 1.4)]
     # Each bridge: 11 planks of 1.5 m from the west floe's edge to the east one's, laid at height 0.
     builders = [{"name": f"Bridge{side}", "position": [-7.5, 0, z], "components": [
         {"type": "NewBehaviourScript", "Tile": "BridgeTile", "Line1": 11, "spacing": 1.5}]}
         for side, z in (("N", 4.5), ("S", -4.5))]
-    traps = [trap("GloveN1", -3, 7.6, 180), trap("GloveN2", 3, 1.4, 0), trap("GloveS1", -3, -7.6, 0),
-             trap("GloveS2", 3, -1.4, 180)]
-    spawns = [(12, 0, 5, -90), (12, 0, -5, -90), (14, 0, 0, -90), (-12, 0, 6, 90), (-12, 0, -6, 90)]
-    waypoints = [(-12, 0, 5), (-12, 0, -5), (-10, 0, 0), (12, 0, 5), (12, 0, -5), (10, 0, 0), (-5, 0, 4.5),
-                 (5, 0, 4.5), (-5, 0, -4.5), (5, 0, -4.5), (0, 0, 0)]
+    traps = [trap("GloveN1", -5, 7.6, 180), trap("GloveN2", 5, 1.4, 0), trap("GloveN3", 0, 7.6, 180),
+             trap("GloveS1", -5, -1.4, 180), trap("GloveS2", 5, -7.6, 0), trap("GloveS3", 0, -7.6, 0)]
+    # The enemies keep to the far floe: every walk between two of its waypoints stays on the snow.
+    spawns = [(12, 0, 5, -90), (12, 0, -5, -90), (15, 0, 0, -90), (10, 0, 1, -90), (16, 0, 6, -90)]
+    waypoints = [(10, 0, 6), (10, 0, -6), (16, 0, 6), (16, 0, -6), (13, 0, 0), (9.5, 0, 2), (9.5, 0, -2),
+                 (13, 0, 6.5), (13, 0, -6.5)]
     # Meteors fall on the floes only: one that missed the ground would fall for ever.
     return level("Bridge", floor, (-12, 0, 0), spawns, waypoints,
                  extra=builders + traps + [danger_sign("SignW"), danger_sign("SignE")],
-                 sky_components=[sky_drops("SignW", True, 3.4, 1.8, 0.25, 14, (-15, -9, -7, 7)),
-                                 sky_drops("SignE", True, 3.4, 1.8, 0.25, 14, (9, 15, -7, 7))])
+                 sky_components=[sky_drops("SignW", True, 2.6, 1.3, 0.2, 14, (-15, -9, -6, 6)),
+                                 sky_drops("SignE", True, 1.6, 1.3, 0.2, 14, (9, 17, -7, 7))])
 
 
 def mayhem():
@@ -333,8 +340,9 @@ def mayhem():
              decor("RingW", "Box", (-9.0, 0.006, 0), (3, 0.01, 16), "Asphalt"),
              decor("RingN", "Box", (0, 0.005, 7), (20, 0.01, 3), "Asphalt")]
     ring = [(-9, -7.5), (9, -7.5), (9, 7), (-9, 7)]
-    cars = [("CarA", "Green", ring, 0, 6.0)]
-    traps = [trap("GloveNE", 10.9, 9.5, -135), trap("GloveNW", -10.9, 9.5, 135), trap("GloveSpur", 3.4, 13, -90)]
+    cars = [("CarA", "Green", ring, 0, 8.0), ("CarB", "Red", ring, 2, 8.0)]
+    traps = [trap("GloveNE", 10.9, 9.5, -135), trap("GloveNW", -10.9, 9.5, 135), trap("GloveSpur", 3.4, 13, -90),
+             trap("GloveE", 11.9, 0, -90), trap("GloveW", -11.9, -2, 90)]
     standing = [(-4, 2), (4, 2), (0, -3)]
     spawns = [(-5, 0, 5, 180), (5, 0, 5, 180), (-6, 0, -3, 90), (6, 0, -3, -90), (-1.5, 0, 12.5, 180)]
     waypoints = [(-5, 0, 4), (0, 0, 5), (5, 0, 4), (5, 0, -3), (0, 0, 0), (-5, 0, -3), (-1, 0, 12),
@@ -344,8 +352,8 @@ def mayhem():
                  extra=[routes([(n, r) for n, _, r, _, _ in cars]), danger_sign("SignMeteor"),
                         danger_sign("SignBarrel")] + standing_barrels(standing) + traps +
                  [vehicle(n, paint, r, s, v) for n, paint, r, s, v in cars],
-                 sky_components=[sky_drops("SignMeteor", True, 2.6, 1.6, 0.2, 14, rect),
-                                 sky_drops("SignBarrel", False, 3.4, 1.8, 0.3, 9, cap=len(standing) + 2)])
+                 sky_components=[sky_drops("SignMeteor", True, 1.8, 1.3, 0.2, 14, rect),
+                                 sky_drops("SignBarrel", False, 2.6, 1.5, 0.25, 9, cap=len(standing) + 3)])
 
 
 LEVELS = {"Meteors": meteors, "Barrels": barrels, "Gloves": gloves, "Traffic": traffic, "Bridge": bridge,

@@ -117,7 +117,9 @@ TEST_P(BotMatch, EndsInAnOutcomeWithConsistentKillsCoinsAndTrace) {
   EXPECT_GT(r["coins"].get<int>(), (*award)["int"].get<int>()) << "a multiplied reward was paid";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BotMatch, ::testing::Values("Hexagon", "Platforms"));
+INSTANTIATE_TEST_SUITE_P(Levels, BotMatch,
+                         ::testing::Values("Hexagon", "Platforms", "Meteors", "Barrels", "Gloves", "Traffic",
+                                           "Bridge", "Mayhem"));
 
 // Seed 10 on Platforms once left the bot throwing over its shoulder at one enemy while it faced another, for
 // 300 s: every bomb started inside its own body and dropped at its feet.
