@@ -474,9 +474,13 @@ def materials():
 
 
 if __name__ == "__main__":
+    import sys
+    if len(sys.argv) > 1:  # another folder (the content check writes to a temporary one)
+        ROOT = sys.argv[1]
+    import gen_scenes  # noqa: E402  (the levels, in their own file)
+    gen_scenes.level_pictures.CONTENT = ROOT  # pictures are drawn from the scenes just written
     materials()
     templates()
     clips()
     write("physics.json", {"ignore": [[L_BONES, L_PLAYER], [L_BONES, L_ENEMY]]})
-    import gen_scenes  # noqa: E402  (the levels, in their own file)
     gen_scenes.main(write)

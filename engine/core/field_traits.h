@@ -23,6 +23,7 @@ namespace engine {
 
 class SceneObject;
 class Component;
+class Content;
 
 enum class FieldKind {
   Bool, Int, Float, String, Vec2, Vec3, Color, Color32, Enum, LayerMask, List, Struct,
@@ -44,6 +45,9 @@ class ReferenceResolver {
 class ReadContext {
  public:
   virtual ~ReadContext() = default;
+  /// The content that template and asset names resolve against; nullptr for a read that has none (materials
+  /// and recipes, which name neither).
+  [[nodiscard]] virtual Content* LoadContent() const { return nullptr; }
   /// Runs `resolve` once every object of the load exists (second phase).
   virtual void DeferReference(std::function<void(ReferenceResolver&)> resolve) = 0;
   /// Logs, as an error with the field's location, something that leaves the field empty but does not fail the

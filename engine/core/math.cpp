@@ -106,4 +106,18 @@ bool IsFinite(const Quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
+Vec3 TurnTowards(Vec3 current, Vec3 target, float maxRadians) {
+  constexpr float kMinLength = 0.00001f;  // shorter vectors have no direction
+  const float currentLength = glm::length(current);
+  const float targetLength = glm::length(target);
+  if (currentLength <= kMinLength || targetLength <= kMinLength) return current;
+  const Vec3 from = current / currentLength;
+  const Vec3 to = target / targetLength;
+  const float angle = std::acos(std::clamp(glm::dot(from, to), -1.0f, 1.0f));
+  if (angle <= maxRadians) return to * currentLength;
+  Vec3 axis = glm::cross(from, to);
+  if (glm::length(axis) <= kMinLength) axis = glm::length(glm::cross(from, kUp)) > kMinLength ? kUp : kRight;
+  return glm::angleAxis(maxRadians, glm::normalize(axis)) * from * currentLength;
+}
+
 }  // namespace engine

@@ -33,6 +33,9 @@ inline constexpr Vec3 kUp{0, 1, 0};
 [[nodiscard]] Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 /// Turns `from` toward `to` by at most `maxDegrees` (negative turns away, never past the opposite).
 [[nodiscard]] Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+/// Turns `current` toward `target` by at most `maxRadians`, keeping the length of `current`. Either vector
+/// being (nearly) zero leaves `current` as it is; opposite vectors turn about up, so a level one stays level.
+[[nodiscard]] Vec3 TurnTowards(Vec3 current, Vec3 target, float maxRadians);
 /// Angle between two rotations in degrees, in [0, 180].
 [[nodiscard]] float AngleBetween(const Quat& a, const Quat& b);
 /// Unsigned angle between two vectors in degrees, in [0, 180]; 0 when either is (near) zero.

@@ -99,14 +99,17 @@ void SceneObject::BeforeReparent() {
   if (transform_.Parent() == nullptr) world_->RemoveRoot(*this);
 }
 
+bool SceneObject::ParentActiveInHierarchy() const {
+  return transform_.Parent() == nullptr || transform_.Parent()->Owner().activeInHierarchy_;
+}
+
 void SceneObject::AfterReparent() {
   if (transform_.Parent() == nullptr && !constructing_) {
     persistentRoot_ = false;
     world_->roots_.push_back(this);
   }
   // Active in the hierarchy follows the new parent.
-  const bool parentActive = transform_.Parent() == nullptr || transform_.Parent()->Owner().activeInHierarchy_;
-  const bool shouldBeActive = activeSelf_ && parentActive && !constructing_;
+  const bool shouldBeActive = activeSelf_ && ParentActiveInHierarchy() && !constructing_;
   if (constructing_) return;
   if (shouldBeActive && !activeInHierarchy_) {
     world_->ActivateSubtree(*this);

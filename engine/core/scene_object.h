@@ -39,6 +39,8 @@ class SceneObject final : public EngineObject {
 
   [[nodiscard]] bool ActiveSelf() const { return activeSelf_; }
   [[nodiscard]] bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  /// Whether its parent is active in the hierarchy; true for a root.
+  [[nodiscard]] bool ParentActiveInHierarchy() const;
   void SetActive(bool active);
 
   /// Destroyed at the end of the frame (or pending a scene load); still exists until then.

@@ -8,7 +8,6 @@
 namespace engine {
 namespace {
 
-World* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;  // s; keeps 50 steps per second exact over hours of double time
 constexpr int kMaxChainedPasses = 64;  // first-frame and destruction passes that spawn more work
 
@@ -17,13 +16,19 @@ constexpr int kMaxChainedPasses = 64;  // first-frame and destruction passes tha
 // ---- hook lists ------------------------------------------------------------------------------------------
 
 void World::HookList::Add(Component* c, int& slot) {
-  if (slot >= 0) return;
+  if (slot >= 0) {
+    ENGINE_ASSERT(static_cast<std::size_t>(slot) < items.size() && items[static_cast<std::size_t>(slot)] == c,
+                  "a component's hook-list slot names another entry");
+    return;
+  }
   slot = static_cast<int>(items.size());
   items.push_back(c);
 }
 
-void World::HookList::Remove(int& slot) {
+void World::HookList::Remove(const Component* c, int& slot) {
   if (slot < 0) return;
+  ENGINE_ASSERT(static_cast<std::size_t>(slot) < items.size() && items[static_cast<std::size_t>(slot)] == c,
+                "a component's hook-list slot names another entry");
   items[static_cast<std::size_t>(slot)] = nullptr;
   slot = -1;
   ++holes;
@@ -44,7 +49,6 @@ void World::HookList::Compact(int Component::*slot) {
 // ---- construction --------------------------------------------------------------------------------------
 
 World::World() {
-  gCurrent = this;
   scheduler_.SetErrorHandler([this](void* owner, std::string_view name, std::exception_ptr error) {
     auto* c = static_cast<Component*>(owner);
     const std::string callback = "sequence " + std::string(name.empty() ? "(unnamed)" : name);
@@ -54,8 +58,10 @@ World::World() {
       ReportMissing(c, callback, e);
     } catch (const std::exception& e) {
       ReportException(c, callback, e.what());
+      ENGINE_ASSERT(false, "an exception other than MissingReference left a timed sequence");
     } catch (...) {
       ReportException(c, callback, "unknown exception");
+      ENGINE_ASSERT(false, "an exception other than MissingReference left a timed sequence");
     }
   });
 }
@@ -69,10 +75,7 @@ World::~World() {
   persistentRoots_.clear();
   while (!objects_.empty()) objects_.pop_back();
   systems_.clear();
-  if (gCurrent == this) gCurrent = nullptr;
 }
-
-World* World::Current() { return gCurrent; }
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
@@ -106,8 +109,7 @@ SceneObject* World::CreateConstructing(std::string name, SceneObject* parent) {
 void World::FinishConstruction(SceneObject& root) {
   root.ForEachInSubtree([](SceneObject& o) { o.constructing_ = false; });
   if (root.transform_.parent_ == nullptr) roots_.push_back(&root);
-  const bool parentActive = root.transform_.parent_ == nullptr || root.transform_.parent_->Owner().activeInHierarchy_;
-  if (parentActive && root.activeSelf_) ActivateSubtree(root);
+  if (root.ParentActiveInHierarchy() && root.activeSelf_) ActivateSubtree(root);
 }
 
 void World::DiscardConstruction(SceneObject& root) {
@@ -133,8 +135,7 @@ void World::SetObjectActive(SceneObject& o, bool active) {
   o.activeSelf_ = active;
   NotifyActiveChanged(o, active);
   if (o.constructing_) return;
-  const bool parentActive = o.transform_.parent_ == nullptr || o.transform_.parent_->Owner().activeInHierarchy_;
-  if (!parentActive) return;
+  if (!o.ParentActiveInHierarchy()) return;
   if (active) {
     ActivateSubtree(o);
   } else {
@@ -208,9 +209,9 @@ void World::BringComponentAlive(Component& c) {
 void World::MakeComponentDormant(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
-  frameList_.Remove(c.frameSlot_);
-  afterFrameList_.Remove(c.afterFrameSlot_);
-  physicsList_.Remove(c.physicsSlot_);
+  frameList_.Remove(&c, c.frameSlot_);
+  afterFrameList_.Remove(&c, c.afterFrameSlot_);
+  physicsList_.Remove(&c, c.physicsSlot_);
   Guard(&c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -261,6 +262,8 @@ void World::RunHookList(HookList& list, void (Component::*hook)(), const char* n
 }
 
 void World::Frame(double realSeconds) {
+  ENGINE_ASSERT(!inFrame_, "World::Frame called from inside a frame");
+  inFrame_ = true;
   ++frame_;
   scheduler_.SetFrame(frame_);
   const double clamped = std::clamp(realSeconds, 0.0, kMaximumDeltaTime);
@@ -316,6 +319,13 @@ void World::Frame(double realSeconds) {
   // 11. destruction, scene load
   ProcessDestruction();
   ApplyPendingLoad();
+  inFrame_ = false;
+
+#ifdef BLASTYARD_VALIDATE
+  const std::vector<std::string> faults = Validate();
+  for (const std::string& fault : faults) LogError("world validation: ", fault);
+  if (!faults.empty()) AssertFailed("Validate().empty()", faults.front().c_str(), __FILE__, __LINE__);
+#endif
 }
 
 // ---- delayed calls -----------------------------------------------------------------------------------------
@@ -451,6 +461,7 @@ void World::DeleteSubtree(SceneObject& root) {
     SceneObject* x = *it;
     for (auto& c : x->components_) c->sequences_.Shutdown();
     const std::size_t slot = x->worldSlot_;
+    ENGINE_ASSERT(slot < objects_.size() && objects_[slot].get() == x, "an object's world slot names another one");
     std::unique_ptr<SceneObject> owned = std::move(objects_[slot]);
     if (slot + 1 != objects_.size()) {
       objects_[slot] = std::move(objects_.back());
@@ -549,6 +560,61 @@ void World::ReportException(const Component* component, std::string_view callbac
   } else {
     LogError("exception in ", callback, ": ", what);
   }
+}
+
+// ---- validation ------------------------------------------------------------------------------------------
+
+std::vector<std::string> World::Validate() const {
+  std::vector<std::string> faults;
+  auto fault = [&](auto&&... parts) { faults.push_back(Cat(parts...)); };
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i]->worldSlot_ != i) fault(objects_[i]->Path(), ": world slot ", objects_[i]->worldSlot_, " at ", i);
+  }
+  std::size_t reached = 0;
+  auto walk = [&](const SceneObject& o, auto& self) -> void {
+    ++reached;
+    const bool parentActive = o.ParentActiveInHierarchy();
+    if (o.activeInHierarchy_ != (o.activeSelf_ && parentActive)) {
+      fault(o.Path(), ": active in the hierarchy ", o.activeInHierarchy_, " with its own ", o.activeSelf_,
+            " and its parent's ", parentActive);
+    }
+    for (const auto& c : o.components_) {
+      if (c->object_ != &o) fault(o.Path(), ": a ", c->TypeName(), " that names another owner");
+      if (c->live_ && !(c->enabled_ && o.activeInHierarchy_ && c->created_)) {
+        fault(o.Path(), ": ", c->TypeName(), " is live while disabled or inactive");
+      }
+      const std::tuple<const HookList*, int, std::uint32_t> hooks[] = {
+          {&frameList_, c->frameSlot_, kHookFrame},
+          {&afterFrameList_, c->afterFrameSlot_, kHookAfterFrame},
+          {&physicsList_, c->physicsSlot_, kHookPhysicsStep}};
+      for (const auto& [list, slot, bit] : hooks) {
+        if (c->live_ && (c->hooks_ & bit) != 0 && slot < 0) fault(o.Path(), ": ", c->TypeName(), " is live but missing from a hook list");
+        if (slot < 0) continue;
+        if (!c->live_) fault(o.Path(), ": ", c->TypeName(), " is in a hook list while not live");
+        if (static_cast<std::size_t>(slot) >= list->items.size() || list->items[static_cast<std::size_t>(slot)] != c.get()) {
+          fault(o.Path(), ": ", c->TypeName(), "'s hook-list slot ", slot, " names another entry");
+        }
+      }
+    }
+    for (const Transform* child : o.transform_.children_) {
+      if (child->parent_ != &o.transform_) fault(child->Owner().Path(), ": listed under ", o.Path(), " with another parent");
+      self(child->Owner(), self);
+    }
+  };
+  for (const auto* roots : {&roots_, &persistentRoots_}) {
+    for (const SceneObject* root : *roots) {
+      if (root->transform_.parent_ != nullptr) fault(root->Path(), ": a root with a parent");
+      if (root->persistentRoot_ != (roots == &persistentRoots_)) fault(root->Path(), ": in the wrong root list");
+      walk(*root, walk);
+    }
+  }
+  if (reached != objects_.size()) fault(objects_.size(), " objects, ", reached, " of them reachable from the roots");
+  for (const HookList* list : {&frameList_, &afterFrameList_, &physicsList_}) {
+    std::size_t holes = 0;
+    for (const Component* c : list->items) holes += c == nullptr ? 1 : 0;
+    if (holes != list->holes) fault("a hook list counts ", list->holes, " holes and holds ", holes);
+  }
+  return faults;
 }
 
 }  // namespace engine

@@ -28,6 +28,7 @@
 #include "engine/core/camera_view.h"
 #include "engine/core/component.h"
 #include "engine/core/engine_system.h"
+#include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/base/missing_reference.h"
 #include "engine/base/result.h"
@@ -64,9 +65,6 @@ class World {
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
-
-  /// The world most recently created and still alive.
-  [[nodiscard]] static World* Current();
 
   // ---- clock --------------------------------------------------------------------------------------------
   /// Runs one whole frame of `realSeconds` (clamped to kMaximumDeltaTime, then scaled).
@@ -164,8 +162,9 @@ class World {
   void RemoveObserver(WorldObserver* observer);
 
   // ---- the callback boundary ------------------------------------------------------------------------------
-  /// Runs `f` on behalf of `component`'s `callback`; a MissingReference (or any exception) is logged naming the
-  /// component, the callback and the field, and the frame goes on.
+  /// Runs `f` on behalf of `component`'s `callback`; a MissingReference is logged naming the component, the
+  /// callback and the field, and the frame goes on. Any other exception is a programming error, not a content
+  /// one: logged the same way, it fails an assertion in debug builds and is passed over only in release ones.
   template <class F>
   void Guard(Component* component, const char* callback, F&& f) {
     try {
@@ -174,10 +173,16 @@ class World {
       ReportMissing(component, callback, e);
     } catch (const std::exception& e) {
       ReportException(component, callback, e.what());
+      ENGINE_ASSERT(false, "an exception other than MissingReference left a component callback");
     }
   }
   void ReportMissing(const Component* component, std::string_view callback, const MissingReference& e) const;
   void ReportException(const Component* component, std::string_view callback, std::string_view what) const;
+
+  /// Checks the world's bookkeeping between frames: slots and back-indices, parent and child links, the roots,
+  /// active flags and the hook lists. One line per fault found; none for a sound world. Run after every frame
+  /// in builds with BLASTYARD_VALIDATE, and by the tests' scene runner.
+  [[nodiscard]] std::vector<std::string> Validate() const;
 
   // ---- used by the loader ---------------------------------------------------------------------------------
   /// An object built without lifecycle: nothing runs until FinishConstruction of its root.
@@ -195,7 +200,7 @@ class World {
     std::vector<Component*> items;
     std::size_t holes = 0;
     void Add(Component* c, int& slot);
-    void Remove(int& slot);
+    void Remove(const Component* c, int& slot);
     void Compact(int Component::*slot);
   };
   struct DelayedCall {
@@ -264,6 +269,7 @@ class World {
   float timeScale_ = 1;
   int targetFrameRate_ = -1;
   bool inPhysicsStep_ = false;
+  bool inFrame_ = false;  ///< Frame is running: a hook must not start another one
   int destructionDepth_ = 0;
 };
 

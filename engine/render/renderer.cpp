@@ -215,10 +215,6 @@ void main() {
 constexpr Vec3 kDefaultLightTravel{-0.35f, -0.85f, 0.4f};  // down, from the front right
 constexpr float kShadowDepthRange = 200.0f;                // m the shadow map covers along the light
 
-std::uint8_t ToByte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
-}
-Color32 ToColor32(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 

@@ -22,10 +22,6 @@ namespace {
 
 constexpr float kMaxFontSize = 2000.0f;  // canvas units; larger (or NaN) sizes are clamped
 
-std::uint8_t Byte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
-}
-Color32 Tint(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 /// The UV of a point of `rect` when the whole texture spans it (v runs from the top row down).
 Vec2 UvIn(const UiRect& rect, Vec2 p) {
@@ -137,7 +133,7 @@ void Renderer::AddGraphic(const Graphic& graphic, bool worldPass) {
 }
 
 void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map) {
-  const Color32 tint = Tint(image.DrawColor());
+  const Color32 tint = ToColor32(image.DrawColor());
   if (tint.a == 0) return;
 
   const std::shared_ptr<const Sprite>& sprite = image.sprite.asset;
@@ -229,7 +225,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
 
 void Renderer::AddText(const TextLabel& label, const UiRect& r, const UiMap& map) {
   if (!font_->Valid() || label.Text().empty()) return;
-  const Color32 tint = Tint(label.DrawColor());
+  const Color32 tint = ToColor32(label.DrawColor());
   const float size = SafeFontSize(label.fontSize);
   if (tint.a == 0 || size <= 0) return;
   ui_.SetTexture(font_->GetTexture().Id(), true);
@@ -272,7 +268,7 @@ float Renderer::AddGlyphs(std::string_view s, float x, float baseline, float siz
 
 void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const UiMap& map) {
   if (!font_->Valid()) return;
-  const Color32 tint = Tint(label.DrawColor());
+  const Color32 tint = ToColor32(label.DrawColor());
   const float size = SafeFontSize(label.fontSize);
   if (tint.a == 0 || size <= 0) return;
 
@@ -314,7 +310,7 @@ void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasSca
       std::clamp(std::isfinite(indicator.arrowSize) ? indicator.arrowSize : 0.0f, 0.0f, 2000.0f) *
       canvasScale;
   if (size <= 0) return;
-  const Color32 tint = Tint(indicator.color);
+  const Color32 tint = ToColor32(indicator.color);
   const float a = p.angle * kDeg2Rad;
   const Vec2 ax(std::cos(a), std::sin(a)), ay(-ax.y, ax.x);
   auto at = [&](float x, float y) { return p.screenPosition + (ax * x + ay * y) * size; };

@@ -9,10 +9,6 @@
 
 namespace engine {
 
-/// The content that asset fields resolve against while a load runs (the loader sets it).
-[[nodiscard]] Content& CurrentLoadContent();
-void SetCurrentLoadContent(Content* content);
-
 template <class T>
 struct AssetRef {
   std::string name;
@@ -31,7 +27,12 @@ struct FieldTraits<AssetRef<T>> {
     if (v.is_null()) return {};
     if (!v.is_string()) return Error{"expected an asset name or null"};
     f.name = v.get<std::string>();
-    Result<std::shared_ptr<const T>> found = CurrentLoadContent().FindAsset<T>(f.name);
+    Content* content = ctx.LoadContent();
+    if (content == nullptr) {
+      ctx.Unresolved("asset \"" + f.name + "\": nothing here to find assets in");
+      return {};
+    }
+    Result<std::shared_ptr<const T>> found = content->FindAsset<T>(f.name);
     if (!found) {
       ctx.Unresolved(found.ErrorMessage());
       return {};

@@ -18,7 +18,6 @@
 namespace engine {
 namespace {
 
-Content* gLoadContent = nullptr;
 constexpr int kMaxTemplateDepth = 16;  // templates inside templates; deeper means a template includes itself
 
 // Where references of one file resolve: a scene (paths start at its roots) or a template (paths start at the
@@ -33,8 +32,7 @@ struct Scope {
 
 class Loader final : public ReadContext, public ReferenceResolver {
  public:
-  explicit Loader(World& world) : world_(world), previousContent_(gLoadContent) { gLoadContent = &world.GetContent(); }
-  ~Loader() override { gLoadContent = previousContent_; }
+  explicit Loader(World& world) : world_(world) {}
 
   Result<std::vector<SceneObject*>> BuildScene(std::shared_ptr<const JsonDocument> doc) {
     docs_.push_back(doc);
@@ -95,6 +93,7 @@ class Loader final : public ReadContext, public ReferenceResolver {
     deferred_.push_back({std::move(resolve), currentScope_, location_});
   }
   void Unresolved(std::string_view message) override { LogError(location_, ": ", message); }
+  Content* LoadContent() const override { return &world_.GetContent(); }
 
   // ReferenceResolver
   SceneObject* FindObject(std::string_view text, std::string& error) override {
@@ -329,7 +328,6 @@ class Loader final : public ReadContext, public ReferenceResolver {
   }
 
   World& world_;
-  Content* previousContent_;
   std::vector<std::shared_ptr<const JsonDocument>> docs_;
   std::deque<Scope> scopes_;
   std::vector<SceneObject*> roots_;
@@ -410,8 +408,6 @@ Json SaveNode(SceneObject& o, SaveContext& ctx) {
 
 }  // namespace
 
-Content& CurrentLoadContent() { return gLoadContent != nullptr ? *gLoadContent : Content::Default(); }
-void SetCurrentLoadContent(Content* content) { gLoadContent = content; }
 
 TemplateRef FindTemplate(Content& content, std::string_view name) {
   Result<std::shared_ptr<const TemplateDef>> def = content.FindTemplate(name);
@@ -427,7 +423,12 @@ Status FieldTraits<TemplateRef>::Read(TemplateRef& f, const Json& v, ReadContext
   if (v.is_null()) return {};
   if (!v.is_string()) return Error{"expected a template name or null"};
   f.name = v.get<std::string>();
-  Result<std::shared_ptr<const TemplateDef>> def = CurrentLoadContent().FindTemplate(f.name);
+  Content* content = ctx.LoadContent();
+  if (content == nullptr) {
+    ctx.Unresolved("template \"" + f.name + "\": nothing here to find templates in");
+    return {};
+  }
+  Result<std::shared_ptr<const TemplateDef>> def = content->FindTemplate(f.name);
   if (!def) {
     ctx.Unresolved(def.ErrorMessage());
     return {};

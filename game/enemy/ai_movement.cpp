@@ -27,23 +27,6 @@ engine::Ref<ObjectPooler> AIMovement::objectPooler;
 
 namespace {
 
-/// Turns `current` toward `target` by at most `maxRadians`, keeping the length of `current`. Either vector
-/// being zero leaves `current` as it is.
-engine::Vec3 RotateTowards(engine::Vec3 current, engine::Vec3 target, float maxRadians) {
-  constexpr float kMin = AIMovement::kMinDirectionLength;
-  const float currentLength = glm::length(current);
-  const float targetLength = glm::length(target);
-  if (currentLength <= kMin || targetLength <= kMin) return current;
-  const engine::Vec3 from = current / currentLength;
-  const engine::Vec3 to = target / targetLength;
-  const float angle = std::acos(std::clamp(glm::dot(from, to), -1.0f, 1.0f));
-  if (angle <= maxRadians) return to * currentLength;
-  engine::Vec3 axis = glm::cross(from, to);
-  // Opposite directions: any perpendicular axis turns the same way; up keeps a level vector level.
-  if (glm::length(axis) <= kMin)
-    axis = glm::length(glm::cross(from, engine::kUp)) > kMin ? engine::kUp : engine::kRight;
-  return glm::angleAxis(maxRadians, glm::normalize(axis)) * from * currentLength;
-}
 
 }  // namespace
 
@@ -152,7 +135,7 @@ void AIMovement::MovementAndCheckObstacle() {
   engine::Vec3 wanted = movementDirection;
   if (const engine::SceneObject* target = visibleTargets.Get())
     wanted = target->GetTransform().Position() - GetTransform().Position();
-  const engine::Vec3 facing = RotateTowards(GetTransform().Forward(), wanted, rotateSpeed * dt);
+  const engine::Vec3 facing = engine::TurnTowards(GetTransform().Forward(), wanted, rotateSpeed * dt);
   GetTransform().SetRotation(engine::LookRotation(facing, engine::kUp));
 
   if (!standing && !isCheckingPlatform) StartSequence(CheckPlatformAhead(), "CheckPlatformAhead");

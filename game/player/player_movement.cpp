@@ -27,22 +27,6 @@ constexpr float kMinDirectionLength = 0.00001f;  ///< shorter stick directions h
 
 engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0, v.z}; }
 
-/// Turns `current` toward `target` by at most `maxRadians`, keeping the length of `current`. Either vector
-/// being zero leaves `current` as it is.
-engine::Vec3 RotateTowards(engine::Vec3 current, engine::Vec3 target, float maxRadians) {
-  const float currentLength = glm::length(current);
-  const float targetLength = glm::length(target);
-  if (currentLength <= kMinDirectionLength || targetLength <= kMinDirectionLength) return current;
-  const engine::Vec3 from = current / currentLength;
-  const engine::Vec3 to = target / targetLength;
-  const float angle = std::acos(std::clamp(glm::dot(from, to), -1.0f, 1.0f));
-  if (angle <= maxRadians) return to * currentLength;
-  engine::Vec3 axis = glm::cross(from, to);
-  // Opposite directions: any perpendicular axis turns the same way; up keeps a horizontal vector horizontal.
-  if (glm::length(axis) <= kMinDirectionLength)
-    axis = glm::length(glm::cross(from, engine::kUp)) > kMinDirectionLength ? engine::kUp : engine::kRight;
-  return glm::angleAxis(maxRadians, glm::normalize(axis)) * from * currentLength;
-}
 
 /// The first object of the scene with this tag, active or not.
 engine::SceneObject* FindTagged(const engine::World& world, std::string_view tag) {
@@ -155,7 +139,7 @@ void PlayerMovement::MovementAndThrowBomb() {
       const Character& enemy = engine::Require(first.GetComponent<Character>(), "a character on the first target");
       if (!enemy.IsKnockedBack()) wanted = Flat(first.GetTransform().Position() - GetTransform().Position());
     }
-    const engine::Vec3 facing = RotateTowards(Flat(GetTransform().Forward()), wanted, rotateSpeed * dt);
+    const engine::Vec3 facing = engine::TurnTowards(Flat(GetTransform().Forward()), wanted, rotateSpeed * dt);
     GetTransform().SetRotation(engine::LookRotation(facing, engine::kUp));
   } else if (hasMoved && canThrow) {
     StartSequence(ThrowBomb(), "ThrowBomb");

@@ -18,17 +18,28 @@ SceneRunner::SceneRunner(std::string_view sceneJson, std::uint64_t seed) {
 SceneRunner::~SceneRunner() = default;
 
 void SceneRunner::Frames(int count) {
-  for (int i = 0; i < count; ++i) world_.Frame(World::kHeadlessFrameTime);
+  for (int i = 0; i < count; ++i) Step();
 }
 
 void SceneRunner::AdvanceSeconds(double seconds) {
   const double end = world_.Time() + seconds - 1e-9;
-  while (world_.Time() < end) world_.Frame(World::kHeadlessFrameTime);
+  while (world_.Time() < end) Step();
 }
 
 void SceneRunner::PhysicsSteps(int steps) {
   const std::uint64_t end = world_.PhysicsStepCount() + static_cast<std::uint64_t>(steps);
-  while (world_.PhysicsStepCount() < end) world_.Frame(World::kHeadlessFrameTime);
+  while (world_.PhysicsStepCount() < end) Step();
+}
+
+void SceneRunner::Step() {
+  world_.Frame(World::kHeadlessFrameTime);
+  if (reportedInvalid_) return;
+  const std::vector<std::string> faults = world_.Validate();
+  if (faults.empty()) return;
+  reportedInvalid_ = true;  // once per runner: later frames only repeat it
+  std::string all;
+  for (const std::string& f : faults) all += "  " + f + "\n";
+  ADD_FAILURE() << "the world's bookkeeping is broken after frame " << world_.FrameCount() << ":\n" << all;
 }
 
 SceneObject* SceneRunner::Find(std::string_view path) const { return world_.FindByPath(path); }

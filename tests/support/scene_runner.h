@@ -45,8 +45,11 @@ class SceneRunner {
 
  private:
   void ReportMissing(std::string_view path) const;
+  /// One headless frame, then the world's validation pass (a fault fails the test, once).
+  void Step();
   LogCapture log_;
   World world_;
+  bool reportedInvalid_ = false;
 };
 
 }  // namespace engine::testing

@@ -1,0 +1,55 @@
+// Whole runs repeat exactly: the same seed and the same input give the same trace, byte for byte (physics,
+// sequences, the bot's choices, sounds, taps and the end screen all feed it).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/scenarios/run_blastyard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The trace of one headless run with `arguments`; fails the test when the run does.
+std::string TraceOf(const std::string& arguments, const std::string& name) {
+  const fs::path path = fs::temp_directory_path() / ("blastyard_" + std::to_string(::getpid()) + "_" + name);
+  const scenarios::RunResult run =
+      scenarios::RunBlastyard("--headless --prefs :memory: --trace " + path.string() + " " + arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  fs::remove(path);
+  return bytes.str();
+}
+
+TEST(WholeRun, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
+  for (const char* scene : {"Hexagon", "Platforms"}) {
+    SCOPED_TRACE(scene);
+    const std::string args = std::string("--bot --scene ") + scene + " --seed ";
+    const std::string first = TraceOf(args + "3", "first.jsonl");
+    ASSERT_GT(first.size(), 1000u) << "a whole match leaves a long trace";
+    EXPECT_EQ(first, TraceOf(args + "3", "second.jsonl"));
+    EXPECT_NE(first, TraceOf(args + "4", "other.jsonl"));
+  }
+}
+
+TEST(WholeRun, TheSameScriptedInputGivesTheSameTrace) {
+  const fs::path script = fs::temp_directory_path() / ("blastyard_" + std::to_string(::getpid()) + "_input.txt");
+  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n"
+                           "1.5 stick 1 0\n"
+                           "2.5 stick 0 0\n"
+                           "3.0 stick 0 1\n"
+                           "4.0 stick 0 0\n";
+  const std::string args = "--seed 9 --seconds 8 --script " + script.string();
+  const std::string first = TraceOf(args, "script_first.jsonl");
+  EXPECT_EQ(first, TraceOf(args, "script_second.jsonl"));
+  EXPECT_NE(first.find("/Canvas/MainMenu/Play"), std::string::npos) << "the script's tap is in the trace";
+  fs::remove(script);
+}
+
+}  // namespace
