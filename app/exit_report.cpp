@@ -25,12 +25,17 @@ void ExitReport::OnSceneLoaded(const std::string&, int) {
 
 void ExitReport::AfterFrame() {
   if (const game::GameManager* gm = game::GameManager::instance.Get(); gm != nullptr && gm->Started) {
-    kills_ = gm->currentKilled;
-    enemies_ = gm->totalEnemies;
-    // The outcome is the one decided first; a kill that lands after the player's death does not turn it.
-    if (gm->gameOver && !matchEnded_) {
+    using Outcome = game::GameManager::Outcome;
+    // A decided match is described until another one is decided; its kills still count while its scene
+    // lasts (an enemy may fall after the player's death). A match that has only started describes the run
+    // only while none has been decided.
+    if (gm->outcome != Outcome::None || !matchEnded_) {
+      kills_ = gm->currentKilled;
+      enemies_ = gm->totalEnemies;
+    }
+    if (gm->outcome != Outcome::None) {
       matchEnded_ = true;
-      outcome_ = gm->totalEnemies > 0 && gm->currentKilled >= gm->totalEnemies ? "won" : "lost";
+      outcome_ = gm->outcome == Outcome::Won ? "won" : "lost";
     }
   }
   if (const game::UIManager* ui = game::UIManager::instance.Get()) {

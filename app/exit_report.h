@@ -30,7 +30,11 @@ class ExitReport final : public engine::WorldObserver {
   void OnSceneLoaded(const std::string& name, int buildIndex) override;
 
   /// "won", "lost" or "none" (no match decided in this run).
+  /// The outcome, kills and enemies describe the last match the match controller decided; before any match
+  /// is decided, the latest match that started.
   [[nodiscard]] const std::string& Outcome() const { return outcome_; }
+  [[nodiscard]] int Kills() const { return kills_; }
+  [[nodiscard]] int Enemies() const { return enemies_; }
   /// A match ended and a scene has loaded since.
   [[nodiscard]] bool ReloadedAfterMatch() const { return reloadedAfterMatch_; }
   /// The end panel's decline control has been shown.
@@ -44,9 +48,9 @@ class ExitReport final : public engine::WorldObserver {
  private:
   engine::World& world_;
   std::string outcome_ = "none";
-  int kills_ = 0;    ///< of the latest match that started
-  int enemies_ = 0;  ///< of the latest match that started
-  bool matchEnded_ = false;
+  int kills_ = 0;
+  int enemies_ = 0;
+  bool matchEnded_ = false;  ///< some match has been decided
   bool reloadedAfterMatch_ = false;
   bool declineShown_ = false;
 };

@@ -50,6 +50,7 @@ void GameManager::EnemyDied() {
   if (currentKilled < totalEnemies || gameOver) return;
   if (engine::SceneObject* script = levelScript.Get()) script->SetActive(false);
   gameOver = true;
+  outcome = Outcome::Won;
   player->Won();
   StartSequence(WonDelay(), "WonDelay");
 }
@@ -62,6 +63,7 @@ engine::Sequence GameManager::WonDelay() {
 void GameManager::PlayerLose() {
   if (gameOver) return;
   gameOver = true;
+  outcome = Outcome::Lost;
   if (engine::SceneObject* script = levelScript.Get()) script->SetActive(false);
   uIManager->PlayerLose();
 }

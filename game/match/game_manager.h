@@ -21,6 +21,8 @@ class UIManager;
 
 class GameManager : public engine::Component {
  public:
+  enum class Outcome { None, Won, Lost };
+
   static constexpr const char* kTypeName = "GameManager";
   static constexpr float kReleaseDelay = 0.2f;  ///< s after the transition time until player and enemies move
   static constexpr float kWinScreenDelay = 6;   ///< s from the last kill to the win screen
@@ -40,6 +42,7 @@ class GameManager : public engine::Component {
   /// The level's hazard driver, optional; active only while the match runs.
   engine::Ref<engine::SceneObject> levelScript;
   bool gameOver = false;  ///< the outcome is decided; turns true once
+  Outcome outcome = Outcome::None;  ///< what was decided, set with gameOver
 
   void OnCreate() override;
   void OnFirstFrame() override;
