@@ -69,7 +69,9 @@ void Trace::Write(const engine::Json& event) {
   if (!file_ || writing_) return;
   writing_ = true;
   engine::Json line = engine::Json::object();
-  line["t"] = world_ != nullptr ? Number(world_->Time()) : engine::Json(0);
+  // The frame's time, not Time(): inside a physics step that reads the step's time, which trails the frame's,
+  // and a frame's lines would go back in time.
+  line["t"] = world_ != nullptr ? Number(world_->FrameTime()) : engine::Json(0);
   line["f"] = world_ != nullptr ? world_->FrameCount() : 0;
   for (auto it = event.begin(); it != event.end(); ++it) line[it.key()] = it.value();
   // Invalid UTF-8 in a message (from content) is replaced, never thrown.

@@ -1,6 +1,6 @@
 #pragma once
-// The trace of a run (--trace FILE): one JSON object per line, each with the game time `t` (s) and the frame
-// `f`, for every log message and every engine-level event the scenario tests and benchmarks read:
+// The trace of a run (--trace FILE): one JSON object per line, each with the frame's game time `t` (s; the same
+// for every line of a frame, physics steps included) and the frame `f`, for every log message and every engine-level event the scenario tests and benchmarks read:
 //
 //   {"t":1.25,"f":75,"ev":"log","level":"warning","msg":"..."}
 //   {"ev":"scene","name":"Hexagon","index":0}              a scene has loaded

@@ -71,6 +71,8 @@ class World {
   void Frame(double realSeconds);
   /// Scaled game seconds since start; inside a physics step, that step's time.
   [[nodiscard]] double Time() const { return currentTime_; }
+  /// Scaled game seconds of this frame, the same all through it (physics steps included).
+  [[nodiscard]] double FrameTime() const { return time_; }
   /// Seconds of this frame (scaled); inside a physics step, the step length.
   [[nodiscard]] float DeltaTime() const { return static_cast<float>(deltaTime_); }
   [[nodiscard]] double UnscaledTime() const { return unscaledTime_; }

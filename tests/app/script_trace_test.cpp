@@ -9,7 +9,9 @@
 
 #include "app/script.h"
 #include "app/trace.h"
+#include "engine/core/engine_system.h"
 #include "engine/core/json.h"
+#include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/text_label.h"
@@ -129,6 +131,48 @@ TEST(Trace, AScriptedTapIsTracedWithItsEffects) {
   const engine::Json* log = FindEvent(lines, "log");
   ASSERT_NE(log, nullptr) << "the tap on a missing object is logged";
   EXPECT_NE((*log)["msg"].get<std::string>().find("/Canvas/Nowhere"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+// Logs from the three places a frame writes trace lines from: the input phase, each physics step (whose own
+// time trails the frame's) and the frame hooks.
+class PhaseLogger : public engine::EngineSystem {
+ public:
+  using EngineSystem::EngineSystem;
+  void OnInput() override { engine::LogMessage("input"); }
+  void OnPhysicsStep(float) override { engine::LogMessage("step"); }
+};
+class FrameLogger : public engine::Component {
+ public:
+  void OnFrame() override { engine::LogMessage("frame"); }
+};
+
+// Every line of a frame carries that frame's time, so a trace's times never go back.
+TEST(Trace, EveryLineOfAFrameCarriesTheFramesTime) {
+  engine::TypeRegistry::Global().Register<FrameLogger>("FrameLogger");
+  engine::testing::SceneRunner run(R"({"objects": [{"name": "L", "components": [{"type": "FrameLogger"}]}]})");
+  run.GetWorld().System<PhaseLogger>();
+  const std::string path = ::testing::TempDir() + "trace_time_test.jsonl";
+  {
+    Trace trace;
+    std::string error;
+    ASSERT_TRUE(trace.Open(path, error)) << error;
+    trace.Attach(run.GetWorld());
+    run.Frames(12);  // 1/60 s frames over 0.02 s steps: the step's time falls behind the frame's by 0 to 0.02 s
+  }
+  const std::vector<engine::Json> lines = ReadLines(path);
+  ASSERT_GE(lines.size(), 12u * 2);
+  int steps = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].dump());
+    const int f = lines[i]["f"];
+    steps += lines[i]["msg"] == "step";
+    EXPECT_NEAR(lines[i]["t"].get<double>(), f * engine::World::kHeadlessFrameTime, 1e-9);
+    if (i > 0) {
+      EXPECT_GE(lines[i]["t"].get<double>(), lines[i - 1]["t"].get<double>());
+    }
+  }
+  EXPECT_GE(steps, 9);
   std::remove(path.c_str());
 }
 
