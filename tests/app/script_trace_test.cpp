@@ -9,9 +9,9 @@
 
 #include "app/script.h"
 #include "app/trace.h"
+#include "engine/base/log.h"
 #include "engine/core/engine_system.h"
 #include "engine/core/json.h"
-#include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/prefs/preferences.h"
 #include "engine/ui/text_label.h"
