@@ -39,9 +39,25 @@ struct LayerFilter final : btOverlapFilterCallback {
         (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) {
       return false;
     }
-    const RigidBody* b0 = OwnerBodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    const RigidBody* b1 = OwnerBodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    return b0 != b1;  // also false when both are static
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    const RigidBody* b0 = OwnerBodyOf(o0);
+    const RigidBody* b1 = OwnerBodyOf(o1);
+    if (b0 == b1) return false;  // also when both are static
+    return !Ignores(b0, o1) && !Ignores(b1, o0);
+  }
+  // The body ignores the object's colliders when the object sits on or below its ignored object.
+  static bool Ignores(const RigidBody* body, const btCollisionObject* o) {
+    const SceneObject* ignored = body != nullptr ? body->IgnoredObject() : nullptr;
+    if (ignored == nullptr) return false;
+    const Component* owner = nullptr;
+    if (o->getUserIndex() == kUserBody) owner = static_cast<const RigidBody*>(o->getUserPointer());
+    if (o->getUserIndex() == kUserCollider) owner = static_cast<const Collider*>(o->getUserPointer());
+    if (owner == nullptr) return false;
+    for (const Transform* t = &owner->GetTransform(); t != nullptr; t = t->Parent()) {
+      if (&t->Owner() == ignored) return true;
+    }
+    return false;
   }
 };
 

@@ -271,6 +271,13 @@ void RigidBody::MoveRotation(const Quat& rotation) {
   }
 }
 
+void RigidBody::IgnoreCollisionsWith(SceneObject* object) {
+  if (ignored_.Get() == object) return;
+  ignored_ = object;
+  // Pairs are filtered when they form: a fresh proxy forms them again.
+  if (inBullet_ && physics_ != nullptr) physics_->Bullet().refreshBroadphaseProxy(body_);
+}
+
 bool RigidBody::IsSleeping() const { return body_ != nullptr && body_->getActivationState() == ISLAND_SLEEPING; }
 
 void RigidBody::WakeUp() {

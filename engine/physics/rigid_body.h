@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 
 class btRigidBody;
 class btCompoundShape;
@@ -71,6 +72,10 @@ class RigidBody final : public Component {
   /// a wall or a shove; along gravity it still falls.
   void MovePosition(const Vec3& position);
   void MoveRotation(const Quat& rotation);
+  /// Never collides with the colliders on `object` or below it (a thrown bomb and its thrower's body); null
+  /// collides with everything again. Takes effect at once, also for pairs already touching.
+  void IgnoreCollisionsWith(SceneObject* object);
+  [[nodiscard]] SceneObject* IgnoredObject() const { return ignored_.Get(); }
   [[nodiscard]] bool IsSleeping() const;
   void WakeUp();
   /// In the physics world (its object active, not destroyed).
@@ -119,6 +124,7 @@ class RigidBody final : public Component {
   bool moved_ = false;                    ///< a move request ran this step: write the pose back
   Vec3 pendingVelocity_{0};               ///< m/s, before the Bullet body exists
   Vec3 pendingAngularVelocity_{0};
+  Ref<SceneObject> ignored_;              ///< see IgnoreCollisionsWith
   int depth_ = 0;                         ///< hierarchy depth, for writing parents before children
   bool inBullet_ = false;
   bool shapeDirty_ = true;

@@ -101,7 +101,10 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
   }
 }
 
+void Bomb::SetThrower(engine::SceneObject& thrower) { ball->IgnoreCollisionsWith(&thrower); }
+
 void Bomb::OnDisable() {
+  ball->IgnoreCollisionsWith(nullptr);
   ball->SetUseGravity(false);
   ball->SetVelocity(engine::Vec3(0));
   if (!blastCorutine.IsNone()) {

@@ -43,6 +43,9 @@ class Bomb : public engine::Component {
   float explosionForce = 700;            ///< N·s, size of the explosion push
   engine::SequenceHandle blastCorutine;  ///< the fuse Launch started; none while not launched
 
+  /// Taken from the pool by `thrower`: the ball flies through the thrower's own body (its capsule and bones)
+  /// from its start in the hand onward. Cleared when the bomb is put away.
+  void SetThrower(engine::SceneObject& thrower);
   /// The throw contract: the bomb already stands at its start pose. Stores the index and the target, then
   /// launches at once toward the target's present position.
   void SetData(engine::Ref<engine::SceneObject> _target, int _index);

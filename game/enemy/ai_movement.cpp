@@ -205,6 +205,7 @@ engine::Sequence AIMovement::ThrowBomb() {
       &engine::Require(objectPooler->GetObject("Bomb"), "a copy from the pool \"Bomb\"");
   bomb->GetTransform().SetPositionAndRotation(myBomb->GetTransform().Position(),
                                               myBomb->GetTransform().Rotation());
+  engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetThrower(Object());
   myBomb->SetActive(false);
   co_await engine::EndOfFrame{};
   // The target as chosen by now; a knockback meanwhile does not hold the bomb back.

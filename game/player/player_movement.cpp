@@ -216,6 +216,7 @@ engine::Sequence PlayerMovement::ThrowBomb() {
       &engine::Require(ObjectPooler::instance->GetObject("Bomb"), "a copy from the pool \"Bomb\"");
   bomb->GetTransform().SetPositionAndRotation(myBomb->GetTransform().Position(),
                                               myBomb->GetTransform().Rotation());
+  engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetThrower(Object());
   lineRenderer->SetPointCount(0);
   myBomb->SetActive(false);
   co_await engine::EndOfFrame{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/joystick.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/template_ref.h"
 #include "game/combat/field_of_view.h"
 #include "game/combat/health.h"
+#include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
 #include "game/hazards/hexagon.h"
 #include "game/match/enemy_spawner.h"
@@ -175,6 +177,49 @@ TEST(Content, APlayerStandingStillOnASinkingTileFallsIntoTheKillZone) {
   EXPECT_LT(player->GetTransform().Position().y, -3.9f) << "down in the kill zone";
   EXPECT_LE(player->GetComponent<Health>()->currentHealth, 0) << "died in the kill zone";
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+TEST(Content, EveryEnemyKindStandingStillLandsItsBombWhereItAimed) {
+  // Each kind stands 4 m from the player, facing it, and throws from its hand, which is inside its own body. The
+  // player is a ghost here (held in place, its capsule a trigger the enemy still sees), so the bomb comes down on
+  // the floor where it was aimed.
+  for (const char* kind : {"EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"}) {
+    SCOPED_TRACE(kind);
+    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+    ASSERT_NE(level, nullptr);
+    GameRunner run;
+    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+    run.Frames(2);
+    for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy")) enemy->SetActive(false);
+    run.Find("/WayPoints")->SetActive(false);  // nowhere to walk: it stands
+    run.Get<engine::RigidBody>("/Player")->SetKinematic(true);
+    run.Get<engine::Collider>("/Player")->SetTrigger(true);
+    const engine::Vec3 aimed = run.Find("/Player")->GetTransform().Position();
+    engine::SceneObject* enemy = run.GetWorld().Spawn(engine::FindTemplate(run.GetWorld().GetContent(), kind),
+                                                      aimed + engine::Vec3{0, 0, 4}, engine::EulerToQuat({0, 180, 0}));
+    ASSERT_NE(enemy, nullptr);
+    run.Frames(1);
+    enemy->GetComponent<AIMovement>()->SetEnabled(true);
+    enemy->GetComponent<engine::OffScreenIndicator>()->SetEnabled(true);
+    // Follow the first bomb out of the pool until it is down on the floor.
+    engine::SceneObject* bomb = nullptr;
+    bool rose = false, landed = false;
+    for (int frame = 0; frame < 5 * 60 && !landed; ++frame) {
+      run.Frames(1);
+      if (bomb == nullptr) {
+        for (const auto& copy : *ObjectPooler::instance->Pool("Bomb")) {
+          if (copy->ActiveInHierarchy()) bomb = copy.Get();
+        }
+      }
+      if (bomb == nullptr) continue;
+      const float y = bomb->GetTransform().Position().y;
+      rose = rose || y > 2;
+      landed = rose && y < 0.3f;
+    }
+    ASSERT_TRUE(landed) << "thrown, and down";
+    const engine::Vec3 at = bomb->GetTransform().Position();
+    EXPECT_LT(std::hypot(at.x - aimed.x, at.z - aimed.z), 0.5f) << "came down at " << at.x << ", " << at.z;
+  }
 }
 
 TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {

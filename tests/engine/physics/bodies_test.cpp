@@ -163,6 +163,54 @@ TEST(PhysicsBodies, MovingASupportWakesTheBodiesAsleepOnIt) {
   }
 }
 
+TEST(PhysicsBodies, ABallThrownFromInsideItsThrowerFliesThroughItAndStillHitsOthers) {
+  // A 1 kg ball launched from the hand, inside the walking thrower's capsule, on a line through a second
+  // character just ahead (no gravity). Ignoring its thrower, it leaves on its line; it still hits the other one;
+  // not ignoring the thrower, it is pushed off by the capsule it starts in.
+  RegisterWalker();
+  struct Case {
+    const char* what;
+    bool ignoreThrower;
+    bool blocker;  ///< a second character on the arc
+  };
+  const Case cases[] = {{"through the thrower", true, false},
+                        {"into another character", true, true},
+                        {"thrower not ignored", false, false}};
+  const Vec3 launch{0, 6, 4};  // m/s; no gravity: a straight line
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> objects = {Floor(), Character("Thrower", {0, 0.01f, 0}, {0, 0, 2.4f})};
+    if (c.blocker) objects.push_back(Character("Other", {0, 0.01f, 0.9f}, {0, 0, 0}));
+    objects.push_back(R"({"name": "Ball", "position": [0.12, 1.0, 0.1], "components": [
+        {"type": "RigidBody", "useGravity": false, "continuousCollision": true},
+        {"type": "SphereCollider", "radius": 0.18}]})");
+    SceneRunner run(Scene(objects));
+    auto* ball = run.Get<RigidBody>("/Ball");
+    if (c.ignoreThrower) ball->IgnoreCollisionsWith(run.Find("/Thrower"));
+    ball->SetVelocity(launch);
+    const Vec3 start = run.Find("/Ball")->GetTransform().Position();
+    run.PhysicsSteps(10);
+    const Vec3 free = start + launch * static_cast<float>(10 * World::kFixedDeltaTime);
+    const float off = glm::length(run.Find("/Ball")->GetTransform().Position() - free);
+    if (c.ignoreThrower && !c.blocker) {
+      EXPECT_LT(off, 1e-3f) << "on its line";
+    } else {
+      EXPECT_GT(off, 0.1f) << "pushed or stopped";
+    }
+  }
+  // Cleared: it collides with the former thrower again.
+  SceneRunner run(Scene({Floor(), Character("Thrower", {0, 0.01f, 0}, {0, 0, 0}),
+                         R"({"name": "Ball", "position": [0, 1.0, 0], "components": [
+                             {"type": "RigidBody", "useGravity": false}, {"type": "SphereCollider", "radius": 0.18}]})"}));
+  auto* ball = run.Get<RigidBody>("/Ball");
+  ball->IgnoreCollisionsWith(run.Find("/Thrower"));
+  run.PhysicsSteps(5);
+  EXPECT_LT(glm::length(ball->Velocity()), 1e-4f) << "left alone inside";
+  ball->IgnoreCollisionsWith(nullptr);
+  run.PhysicsSteps(5);
+  EXPECT_GT(glm::length(Flat(run.Find("/Ball")->GetTransform().Position())), 0.1f) << "pushed out";
+}
+
 TEST(PhysicsBodies, SettingTheTransformTeleports) {
   SceneRunner run(Scene({Floor(), Box("Crate", 0, 0.5f)}));
   run.AdvanceSeconds(0.5);
