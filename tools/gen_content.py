@@ -86,6 +86,7 @@ MATERIALS.update({
               "shadowCaster": False},
     "Beard": {"color": "#eeeeee"},
     "Nose": {"color": "#ff80ab"},
+    "Backdrop": {"color": "#5a78c8", "emissive": [0.12, 0.16, 0.3, 1], "shadowCaster": False},
 })
 for who, skins in PALETTES.items():
     for i, (body, accent) in enumerate(skins):

@@ -553,8 +553,13 @@ def skin_menu():
     return {"name": "SkinMenu", "layer": L_UI, "active": False,
             "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])], "children": [
         # The menu's own view: close to the character on its spot, from the front.
+        # A backdrop behind the character, part of the camera, so the screen shows the character alone and not the
+        # enemies standing farther off on some levels.
         {"name": "SkinCam", "position": [0, 1.2, 0], "rotation": [6, 0, 0], "components": [
-            {"type": "VirtualCamera", "priority": 30, "fieldOfView": 40}]},
+            {"type": "VirtualCamera", "priority": 30, "fieldOfView": 40}], "children": [
+            {"name": "Backdrop", "position": [0, 0, 10.5], "components": [
+                {"type": "MeshRenderer", "mesh": "Box", "size": [26, 18, 0.2], "materials": ["Backdrop"],
+                 "castShadows": False}]}]},
         shade("TopShade", 1, 300, "#00000050"),
         shade("BottomShade", 0, 780, "#00000060"),
         label("Title", "HEROES", [600, 130], [0, -260], 110, "#ffd23f", (0.5, 1)),
