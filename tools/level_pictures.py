@@ -50,6 +50,8 @@ def _walk(nodes, origin=(0.0, 0.0, 0.0), yaw=0.0):
     """Every object with its world position and heading (rotations about y only). A template instance stands
     for its template's objects; a tile row builder for the row of tiles it lays out at y = 0."""
     for node in nodes:
+        if node.get("name") == "Canvas":
+            continue  # the screens, and what they carry (the character screen's backdrop), are not the level
         px, py, pz = (node.get("position") or [0, 0, 0])
         dx, dz = _yaw_point(px, pz, yaw)
         pos = (origin[0] + dx, origin[1] + py, origin[2] + dz)
