@@ -5,6 +5,7 @@
 #include "engine/ads/ad_video_panel.h"
 #include "engine/base/log.h"
 #include "engine/prefs/preferences.h"
+#include "game/progression/ad_wheel.h"
 #include "game/progression/choose_level.h"
 
 namespace app {
@@ -63,7 +64,11 @@ bool GameApp::OnAfterFrame() {
   if (GetWorld().UnscaledTime() >= kHeadlessLimit - 1e-9) return true;
   // A screenshot run ends once its picture is written, even past the match's end.
   if (!Options().screenshot.empty()) return false;
-  return report_->ReloadedAfterMatch() || report_->DeclineShown();
+  if (report_->ReloadedAfterMatch()) return true;
+  if (!report_->DeclineShown()) return false;
+  // A wheel reward still counting up on the panel ends in a reload: wait for it.
+  const game::AdWheel* wheel = GetWorld().FindComponent<game::AdWheel>();
+  return wheel == nullptr || !wheel->IsPaying();
 }
 
 int GameApp::OnFinished(int exitCode) {

@@ -86,7 +86,8 @@ def reward_wheel():
         {"type": "Button", "targetGraphic": "/Canvas/EndPanel/AdWheel:Image",
          "onClick": [{"target": "/Canvas/EndPanel/AdWheel:AdWheel", "operation": "StopRotation"}]},
         {"type": "AdWheel", "arrowTransform": "/Canvas/EndPanel/AdWheel/Arrow", "angleRange": 80, "frequency": 1,
-         "speed": 2.2, "coinsText": "/Canvas/EndPanel/AdWheel/CoinsAward"}],
+         "speed": 2.2, "coinsText": "/Canvas/EndPanel/AdWheel/CoinsAward",
+         "rewardText": "/Canvas/EndPanel/AdWheel/TapHint"}],
         "children": labels + [
             {"name": "Arrow", "layer": L_UI, "components": [
                 rect([0.5, 0], [0.5, 0], [0.5, 0], [0, DIAL_CENTRE_PX[1] * DIAL_SCALE], [60, 330]),
@@ -122,17 +123,23 @@ def canvas():
         button("Play", "Panel", [680, 250], [0, 330], "#2ecc71", ui, "StartGame",
                [label("PlayText", "PLAY", [600, 200], [0, 0], 130)], (0.5, 0), (0.5, 1)),
     ] + menu_buttons(ui) + menu_windows(ui)}
+    # In the top left corner, small, so that it covers neither the winner's head in the victory shot nor the far
+    # side of the arena; it slides down into place from above the screen.
     counter = {"name": "DeathCounter", "layer": L_UI, "components": [
-        rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 320], [420, 140]), {"type": "Image", "sprite": "Panel",
-                                                                    "color": "#00000090"},
-        {"type": "RichTextLabel", "text": "0/0", "fontSize": 80, "alignment": "Center", "sprites": ["Star"]}]}
+        rect([0, 1], [0, 1], [0, 1], [40, 320], [290, 110]), {"type": "Image", "sprite": "Panel",
+                                                               "color": "#00000090"},
+        {"type": "RichTextLabel", "text": "0/0", "fontSize": 64, "alignment": "Center", "sprites": ["Star"]}]}
     wheel = reward_wheel()
     end_panel = {"name": "EndPanel", "layer": L_UI, "active": False, "scale": [0.3, 0.3, 1], "components": [
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-80, -500]), {"type": "Image", "sprite": "Panel",
                                                                  "color": "#1b1f3be8"}],
         "children": [
-            label("Award", "MATCH OVER", [900, 150], [0, 520], 110, "#ffd23f"),
-            label("AwardText", "your reward", [900, 80], [0, 410], 60),
+            # The title says the outcome (UIManager sets it), the balance counts up as coins arrive.
+            label("Award", "VICTORY", [900, 150], [0, 540], 120, "#ffd23f"),
+            image("Balance", "Panel", [420, 120], [0, 400], "#00000070", children=[
+                image("BalanceIcon", "Coin", [90, 90], [-140, 0]),
+                label("BalanceText", "0", [300, 100], [40, 0], 72, "#ffe066")]),
+            label("AwardText", "match reward", [600, 50], [0, -212], 40, "#ffffffc0"),
             wheel,
             button("Nothanks", None, [500, 120], [0, -520], "#00000000", "/Canvas:UIManager", "RestartLevel",
                    [label("NothanksText", "No thanks", [500, 110], [0, 0], 64, "#ffffffc0")], active=False)]}
@@ -149,8 +156,9 @@ def canvas():
          "RightPanels": ["/Canvas/MainMenu/CoinBalance", "/Canvas/MainMenu/SideRight"],
          "TopPanels": ["/Canvas/MainMenu/Title"], "BottomPanels": ["/Canvas/MainMenu/Play"],
          "DeathCounter": "/Canvas/DeathCounter", "scoreText": "/Canvas/DeathCounter",
-         "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText", LEVEL_WINDOW_COINS],
-         "EndPanel": "/Canvas/EndPanel",
+         "AllCoinsText": ["/Canvas/MainMenu/CoinBalance/CoinsText", LEVEL_WINDOW_COINS,
+                          "/Canvas/EndPanel/Balance/BalanceText"],
+         "EndPanel": "/Canvas/EndPanel", "EndTitle": "/Canvas/EndPanel/Award",
          "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
          "Nothanks": "/Canvas/EndPanel/Nothanks", **menu_fields()}],
         "children": [main_menu, counter, joystick, end_panel]}
@@ -357,7 +365,7 @@ def common(player_pos, spawn_points, waypoints):
                  "BigExplosion": "BigExplosion", "BombExplosion": "BombExplosion", "enemydeath": "enemydeath",
                  "PlayerDeath": "PlayerDeath", "PlayerHurt": "PlayerHurt", "EnemyHurt": "EnemyHurt",
                  "ThrowSound": "ThrowSound", "LevelClear": "LevelClear", "LevelFailed": "LevelFailed",
-                 "ButtonSound": "ButtonSound"}],
+                 "ButtonSound": "ButtonSound", "CoinSound": "Coin"}],
              "children": [{"name": "EnemyBombAudio", "components": [{"type": "AudioSource", "volume": 0.6}]}]},
             {"name": "ObjectPooler", "components": [{"type": "ObjectPooler", "poolItems": [
                 {"prefabName": "Bomb", "prefab": "Bomb", "poolSize": 12},

@@ -35,6 +35,10 @@ void SoundManager::PlayLevelClear() { PlayClip(LevelClear); }
 void SoundManager::PlayLevelFailed() { PlayClip(LevelFailed); }
 void SoundManager::PlayButtonSound() { PlayClip(ButtonSound); }
 
+void SoundManager::PlayCoinSound() {
+  if (CoinSound.Exists()) PlayClip(CoinSound);
+}
+
 void SoundManager::PlayEnemyBombSound() {
   engine::AudioSource& source = *enemyBombaudio;
   // Many enemy bombs close together give one explosion sound.
@@ -58,6 +62,7 @@ void SoundManager::Register(engine::TypeRegistry& r) {
       .Field("LevelClear", &SoundManager::LevelClear)
       .Field("LevelFailed", &SoundManager::LevelFailed)
       .Field("ButtonSound", &SoundManager::ButtonSound)
+      .Field("CoinSound", &SoundManager::CoinSound)
       .Operation("PlayBigExplosionSound", &SoundManager::PlayBigExplosionSound)
       .Operation("PlayBombSound", &SoundManager::PlayBombSound)
       .Operation("PlayEnemyBombSound", &SoundManager::PlayEnemyBombSound)
@@ -69,6 +74,7 @@ void SoundManager::Register(engine::TypeRegistry& r) {
       .Operation("PlayLevelClear", &SoundManager::PlayLevelClear)
       .Operation("PlayLevelFailed", &SoundManager::PlayLevelFailed)
       .Operation("PlayButtonSound", &SoundManager::PlayButtonSound)
+      .Operation("PlayCoinSound", &SoundManager::PlayCoinSound)
       .Operation("CheckMusic", &SoundManager::CheckMusic);
 }
 

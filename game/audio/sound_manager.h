@@ -38,6 +38,7 @@ class SoundManager : public engine::Component {
   Clip LevelClear;
   Clip LevelFailed;
   Clip ButtonSound;
+  Clip CoinSound;  ///< coins arrive on a balance label; may be empty
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -54,6 +55,7 @@ class SoundManager : public engine::Component {
   void PlayLevelClear();
   void PlayLevelFailed();
   void PlayButtonSound();
+  void PlayCoinSound();
   /// A one-shot of `clip` on the effects source.
   void PlayClip(const Clip& clip);
   /// Applies "SoundOff": exactly 1 sets both sources' volume to 0, anything else to 1.

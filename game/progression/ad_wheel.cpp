@@ -32,12 +32,22 @@ void AdWheel::OnFrame() {
   elapsedTime += GetWorld().DeltaTime() * speed;
   const float angle = angleRange * std::sin(elapsedTime * frequency);  // the phase in radians
   arrowTransform->GetTransform().SetLocalEulerAngles({0, 0, angle});
+  ShowReward();
+}
+
+void AdWheel::ShowReward() {
+  engine::TextLabel* label = rewardText.Get();
+  if (label == nullptr || !arrowTransform.Exists()) return;
+  const int multiplier = Multiplier(SignedArrowAngle());
+  const long long reward = static_cast<long long>(Coin) * multiplier;
+  label->SetText(multiplier > 0 ? "tap for +" + std::to_string(reward) : "tap to multiply!");
 }
 
 void AdWheel::SetCoinsAmt(int amt) {
   Coin = amt;
   coinsText->SetText(std::to_string(Coin));
   saved_keys::AddCoins(Coin);
+  ShowReward();
 }
 
 void AdWheel::StopRotation() {
@@ -66,18 +76,29 @@ int AdWheel::Multiplier(double a) {
   return 0;
 }
 
-void AdWheel::GiveReward() {
+double AdWheel::SignedArrowAngle() const {
   // In [0, 360), then signed in (-180, 180].
   double a = arrowTransform->GetTransform().LocalEulerAngles().z;
   a = std::round(a * kAngleReadsPerDegree) / kAngleReadsPerDegree;
   if (a >= 360) a -= 360;
   if (a > 180) a -= 360;
+  return a;
+}
+
+void AdWheel::GiveReward() {
+  const double a = SignedArrowAngle();
   engine::LogMessage("Arrow angle: ", a);
   if (const int multiplier = Multiplier(a); multiplier > 0) {
     saved_keys::AddCoins(static_cast<long long>(Coin) * multiplier);
     engine::LogMessage("Multiplier: ", multiplier, "X");
   }
   UIManager::instance->SetCoinsText();
+  paying_ = true;
+  StartSequence(RestartAfterPay(), "RestartAfterPay");
+}
+
+engine::Sequence AdWheel::RestartAfterPay() {
+  co_await engine::Seconds{kRestartAfterPay};
   UIManager::instance->RestartLevel();
 }
 
@@ -92,11 +113,13 @@ void AdWheel::Register(engine::TypeRegistry& r) {
       .Field("Coin", &AdWheel::Coin)
       .Field("coinsText", &AdWheel::coinsText)
       .Field("startScale", &AdWheel::startScale)
+      .Field("rewardText", &AdWheel::rewardText)
       .Operation("SetCoinsAmt", &AdWheel::SetCoinsAmt)
       .Operation("StopRotation", &AdWheel::StopRotation)
       .Operation("StartRotatingAgain", &AdWheel::StartRotatingAgain)
       .Operation("GiveReward", &AdWheel::GiveReward)
-      .Operation("ShowAd", &AdWheel::ShowAd);
+      .Operation("ShowAd", &AdWheel::ShowAd)
+      .Operation("RestartAfterPay", &AdWheel::RestartAfterPay);
 }
 
 }  // namespace game

@@ -32,6 +32,9 @@ class AdWheel : public engine::Component {
   int Coin = 0;  ///< the match award shown on the wheel; the base of the multiplied reward
   engine::Ref<engine::TextLabel> coinsText;  ///< shows Coin
   engine::Vec3 startScale{0};  ///< the wheel's local scale on its first frame; the rest size of its pulse
+  /// Shows what a stop where the arrow is now would pay ("tap for +400"); may be empty.
+  engine::Ref<engine::TextLabel> rewardText;
+  static constexpr double kRestartAfterPay = 1.1;  ///< s from the paid reward to the restart: the count-up shows
 
   void OnFirstFrame() override;
   /// Swings the arrow while isSpinning: angleRange × sin(elapsedTime × frequency) degrees about z.
@@ -43,15 +46,25 @@ class AdWheel : public engine::Component {
   void StopRotation();
   /// The swing goes on from its current phase.
   void StartRotatingAgain();
-  /// Pays Coin × the multiplier of the arrow's zone (nothing off the zones), then restarts the level.
+  /// Pays Coin × the multiplier of the arrow's zone (nothing off the zones), lets the balance count up, then
+  /// restarts the level.
   void GiveReward();
   /// Waits kAdDelay, then shows the rewarded video for the wheel's reward.
   engine::Sequence ShowAd();
+  engine::Sequence RestartAfterPay();
+  /// A completed video's reward is being paid: the restart that ends it is on its way.
+  [[nodiscard]] bool IsPaying() const { return paying_; }
+  /// The arrow's rotation about z as a signed angle in (-180, 180], read to a thousandth of a degree.
+  [[nodiscard]] double SignedArrowAngle() const;
 
   /// The multiplier of the zone at a signed arrow angle in degrees; 0 on a zone line or beyond ±90.
   [[nodiscard]] static int Multiplier(double signedAngle);
 
   static void Register(engine::TypeRegistry& r);
+
+ private:
+  void ShowReward();
+  bool paying_ = false;
 };
 
 }  // namespace game

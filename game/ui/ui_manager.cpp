@@ -1,5 +1,8 @@
 #include "game/ui/ui_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/type_registry.h"
 #include "engine/prefs/preferences.h"
 #include "engine/core/world.h"
@@ -76,6 +79,7 @@ void UIManager::WriteCounter(int killedNumber, int total) {
 void UIManager::SetDeathText(int killedNumber, int total) { WriteCounter(killedNumber, total); }
 
 void UIManager::EnemyDied(int killedNumber, int total) {
+  if (lost_) return;  // enemies falling after the player's death are no win: the counter stays as it was
   WriteCounter(killedNumber, total);
   // Both halves aim at absolute scales, so a kill during a pulse grows from where the counter is, and the
   // last shrink to finish leaves it at its rest scale.
@@ -92,9 +96,41 @@ void UIManager::EnemyDied(int killedNumber, int total) {
 }
 
 void UIManager::SetCoinsText() {
-  for (const engine::Ref<engine::TextLabel>& label : AllCoinsText) {
-    label->SetText(std::to_string(saved_keys::Coins().Read()));
+  const int balance = saved_keys::Coins().Read();
+  if (!coinCount_.IsNone()) {
+    StopSequence(coinCount_);
+    coinCount_ = {};
   }
+  if (shownCoins_ < 0 || balance <= shownCoins_ || !Object().ActiveInHierarchy()) {
+    WriteCoins(balance);
+    return;
+  }
+  coinCount_ = StartSequence(CountCoinsUp(shownCoins_, balance), "CountCoinsUp");
+}
+
+engine::Sequence UIManager::CountCoinsUp(int from, int to) {
+  Sounds().PlayCoinSound();
+  double elapsed = 0;
+  while (elapsed < kCoinCountSeconds) {
+    co_await engine::NextFrame{};
+    elapsed += GetWorld().DeltaTime();
+    const double u = std::min(elapsed / kCoinCountSeconds, 1.0);
+    WriteCoins(from + static_cast<int>(std::lround(u * (static_cast<double>(to) - from))));
+  }
+  WriteCoins(to);
+  coinCount_ = {};
+}
+
+void UIManager::WriteCoins(int coins) {
+  shownCoins_ = coins;
+  for (const engine::Ref<engine::TextLabel>& label : AllCoinsText) label->SetText(std::to_string(coins));
+}
+
+void UIManager::ShowOutcome(bool won) {
+  engine::TextLabel* title = EndTitle.Get();
+  if (title == nullptr) return;
+  title->SetText(won ? "VICTORY" : "DEFEAT");
+  title->color = won ? victoryColor : defeatColor;
 }
 
 std::string UIManager::CounterText() const {
@@ -106,7 +142,12 @@ std::string UIManager::CounterText() const {
 
 void UIManager::PlayerWon() { StartSequence(PlayerWonCanvas(), "PlayerWonCanvas"); }
 
-void UIManager::PlayerLose() { StartSequence(PlayerLoseCanvas(), "PlayerLoseCanvas"); }
+void UIManager::PlayerLose() {
+  // Kills after the death would make the counter read as a win: mark it in the loss colour and freeze it.
+  lost_ = true;
+  if (engine::RichTextLabel* counter = scoreText.Get()) counter->color = defeatColor;
+  StartSequence(PlayerLoseCanvas(), "PlayerLoseCanvas");
+}
 
 void UIManager::OpenEndPanel(int award) {
   DeathCounter->Object().SetActive(false);
@@ -116,6 +157,7 @@ void UIManager::OpenEndPanel(int award) {
 }
 
 engine::Sequence UIManager::PlayerWonCanvas() {
+  ShowOutcome(true);
   OpenEndPanel(PlayerWonCoin);
   // The failed clip on a win as well: the victory sequence has already played the level-clear one.
   soundManager->PlayLevelFailed();
@@ -126,6 +168,7 @@ engine::Sequence UIManager::PlayerWonCanvas() {
 
 engine::Sequence UIManager::PlayerLoseCanvas() {
   co_await engine::Seconds{kLoseScreenDelay};
+  ShowOutcome(false);
   OpenEndPanel(PlayerLoseCoin);
   SetCoinsText();  // no end-screen sound after a loss
   co_await engine::Seconds{kDeclineDelay};
@@ -220,6 +263,9 @@ void UIManager::Register(engine::TypeRegistry& r) {
       .Field("PlayerWonCoin", &UIManager::PlayerWonCoin)
       .Field("PlayerLoseCoin", &UIManager::PlayerLoseCoin)
       .Field("Nothanks", &UIManager::Nothanks)
+      .Field("EndTitle", &UIManager::EndTitle)
+      .Field("victoryColor", &UIManager::victoryColor)
+      .Field("defeatColor", &UIManager::defeatColor)
       .Field("SkinsMenu", &UIManager::SkinsMenu)
       .Field("MainMenu", &UIManager::MainMenu)
       .Field("SettingsPanel", &UIManager::SettingsPanel)
@@ -233,6 +279,7 @@ void UIManager::Register(engine::TypeRegistry& r) {
       .Operation("StartGame", &UIManager::StartGame)
       .Operation("ShowInGameUI", &UIManager::ShowInGameUI)
       .Operation("SetCoinsText", &UIManager::SetCoinsText)
+      .Operation("ShowOutcome", &UIManager::ShowOutcome)
       .Operation("PlayerWon", &UIManager::PlayerWon)
       .Operation("PlayerLose", &UIManager::PlayerLose)
       .Operation("PlayerWonCanvas", &UIManager::PlayerWonCanvas)

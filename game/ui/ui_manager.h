@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -65,6 +66,12 @@ class UIManager : public engine::Component {
   int PlayerLoseCoin = 0;                     ///< coins awarded for a lost match
   engine::Ref<engine::SceneObject> Nothanks;  ///< the decline control, shown late in the end screen
 
+  // ---- how the end of a match reads ----------------------------------------------------------------------
+  static constexpr float kCoinCountSeconds = 0.8f;  ///< s a rise of the balance takes to count up on the labels
+  engine::Ref<engine::TextLabel> EndTitle;  ///< the end panel's title; may be empty
+  engine::Color victoryColor{1.0f, 0.82f, 0.25f, 1};  ///< the title after a win
+  engine::Color defeatColor{0.91f, 0.3f, 0.24f, 1};   ///< the title after a loss, and the kill counter's mark
+
   // ---- menus and settings --------------------------------------------------------------------------------
   engine::Ref<engine::SceneObject> SkinsMenu;      ///< the character and skin menu
   engine::Ref<engine::SceneObject> MainMenu;       ///< the main menu
@@ -98,8 +105,14 @@ class UIManager : public engine::Component {
   /// Starts the loss screen; returns at once.
   virtual void PlayerLose();
 
-  /// Rewrites every coin label with the stored balance.
+  /// Brings every coin label to the stored balance: a rise counts up over kCoinCountSeconds with the coin
+  /// sound, so the player sees coins arrive; a fall (a purchase) and the first write show at once.
   void SetCoinsText();
+  engine::Sequence CountCoinsUp(int from, int to);
+  /// The end panel's title for the outcome: "VICTORY" or "DEFEAT", in its colour.
+  void ShowOutcome(bool won);
+  /// The balance the coin labels show now (mid-count during a count-up); -1 before the first write.
+  [[nodiscard]] int ShownCoins() const { return shownCoins_; }
 
   engine::Sequence PlayerWonCanvas();
   engine::Sequence PlayerLoseCanvas();
@@ -142,6 +155,11 @@ class UIManager : public engine::Component {
   void SlideOut(const std::vector<engine::Ref<engine::RectTransform>>& panels, bool horizontal, float target);
   /// The end panel with `award` paid into the balance, growing to full size.
   void OpenEndPanel(int award);
+  void WriteCoins(int coins);
+
+  int shownCoins_ = -1;            ///< what the coin labels show
+  engine::SequenceHandle coinCount_;  ///< the count-up running, if any
+  bool lost_ = false;              ///< the player died: the counter is marked and counts no later kill
 };
 
 }  // namespace game

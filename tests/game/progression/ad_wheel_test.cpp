@@ -41,10 +41,15 @@ TEST(AdWheel, PaysTheAwardTimesTheZoneOfTheArrowOnTopOfTheAward) {
     wheel.SetCoinsAmt(50);
     ASSERT_EQ(saved_keys::Coins().Read(), 50) << "the award is paid when the panel opens";
     wheel.arrowTransform->GetTransform().SetLocalEulerAngles({0, 0, c.angle});
+    const engine::ObjectId before = wheel.Id();
     wheel.GiveReward();
     EXPECT_EQ(saved_keys::Coins().Read(), 50 + 50 * c.multiplier);
     EXPECT_EQ(level.run.Log().Contains(engine::LogLevel::Message, "Multiplier: "), c.multiplier > 0);
-    EXPECT_TRUE(level.run.GetWorld().SceneLoadPending()) << "the level restarts in every case";
+    // The balance counts up on the panel first; then the level restarts, in every case.
+    level.run.AdvanceSeconds(AdWheel::kRestartAfterPay - 0.05);
+    EXPECT_EQ(level.Wheel()->Id(), before);
+    level.run.AdvanceSeconds(0.1);
+    EXPECT_NE(level.Wheel()->Id(), before) << "the level restarts in every case";
   }
 }
 
@@ -125,7 +130,7 @@ TEST(AdWheel, SpeedZeroAlwaysPaysEightTimesAfterACompletedVideoThenRestarts) {
   EXPECT_EQ(events.Count("show started"), 1);
   EXPECT_EQ(saved_keys::Coins().Read(), 50) << "nothing more before the video ends";
 
-  level.WatchVideo();
+  level.WatchVideoAndPayment();
   EXPECT_EQ(saved_keys::Coins().Read(), 450);
   EXPECT_EQ(sounds.Count("ButtonSound"), 2) << "the restart clicks";
   AdWheel* fresh = level.Wheel();

@@ -72,6 +72,8 @@ class AdsLevel {
   [[nodiscard]] RewardedAds* Video() { return run.Get<RewardedAds>("/Video"); }
   /// Lets a requested video play to its end and its outcome arrive.
   void WatchVideo() { run.AdvanceSeconds(Ads().showSeconds + 0.2); }
+  /// The video to its end, then the balance's count-up and, for a paid wheel, the restart.
+  void WatchVideoAndPayment() { run.AdvanceSeconds(Ads().showSeconds + 0.2 + AdWheel::kRestartAfterPay); }
 
  private:
   engine::Content content_{engine::Content::Default().Root()};  // outlives the runner's world

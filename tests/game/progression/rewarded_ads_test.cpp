@@ -41,7 +41,7 @@ TEST(RewardedAds, PaysOnlyForACompletedVideoOfItsOwnUnit) {
     level.Ads().SetNextOutcome(c.outcome);
     level.Video()->ShowAd(c.type);
     EXPECT_EQ(level.Video()->rewardType, c.type);
-    level.WatchVideo();
+    level.WatchVideoAndPayment();
     EXPECT_EQ(saved_keys::Coins().Read(), 50 + c.paid);
     // The next video is requested after every ending; a paid wheel also restarts the level, whose fresh
     // component loads on its first frame.

@@ -100,5 +100,22 @@ TEST_F(WheelDial, TheColourUnderTheArrowIsTheZoneThatPaysOnEitherSideOfEachEdge)
   }
 }
 
+TEST_F(WheelDial, TheWheelShowsWhatAStopUnderTheArrowWouldPay) {
+  wheel->SetCoinsAmt(100);
+  const struct {
+    float angle;
+    const char* text;
+  } cases[] = {{0, "tap for +800"}, {30, "tap for +400"}, {-70, "tap for +200"}, {15, "tap to multiply!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    // Where the swing puts the arrow on the next frame, standing still there.
+    wheel->speed = 0;
+    wheel->elapsedTime = std::asin(c.angle / wheel->angleRange) / wheel->frequency;
+    wheel->isSpinning = true;
+    run.Frames(1);
+    EXPECT_EQ(wheel->rewardText->Text(), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace game

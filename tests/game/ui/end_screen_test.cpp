@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/content.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
 #include "game/match/game_manager.h"
@@ -75,7 +76,6 @@ TEST(EndScreens, PanelDeclineAndAwardFollowTheTimeline) {
       if (panelTime < 0 && panel->ActiveSelf()) {
         panelTime = t;
         EXPECT_EQ(saved_keys::Coins().Read(), c.coinsAfter);  // paid as it opens
-        EXPECT_EQ(run.Get<engine::TextLabel>("/Canvas/Coins")->Text(), std::to_string(c.coinsAfter));
         EXPECT_FALSE(counter->ActiveSelf());
         EXPECT_FALSE(decline->ActiveSelf());
       }
@@ -92,8 +92,71 @@ TEST(EndScreens, PanelDeclineAndAwardFollowTheTimeline) {
     EXPECT_EQ(panel->GetTransform().LocalScale(), engine::Vec3(1));
     EXPECT_EQ(sounds.Count("LevelFailed"), c.failedClips);
     EXPECT_EQ(saved_keys::Coins().Read(), c.coinsAfter);
+    EXPECT_EQ(run.Get<engine::TextLabel>("/Canvas/Coins")->Text(), std::to_string(c.coinsAfter));
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   }
+}
+
+TEST(EndScreens, TheTitleSaysWhoWonAndALostMatchNeverReadsAsAWin) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    testing::GameRunner run(ScreenScene());
+    StartMatch(run);
+    auto* counter = run.Get<engine::RichTextLabel>("/Canvas/Counter");
+    const engine::Color counterColor = counter->color;
+    if (won) {
+      GameManager::instance->EnemyDied();
+      GameManager::instance->EnemyDied();
+    } else {
+      GameManager::instance->EnemyDied();
+      GameManager::instance->PlayerLose();
+      // Both enemies fall after the death: the counter does not go on to read as a win, and is marked.
+      GameManager::instance->EnemyDied();
+      EXPECT_EQ(counter->Text(), "1/2");
+      EXPECT_EQ(counter->color, UIManager::instance->defeatColor);
+    }
+    run.AdvanceSeconds(6.5);
+    auto* title = run.Get<engine::TextLabel>("/Canvas/EndPanel/Title");
+    EXPECT_EQ(title->Text(), won ? "VICTORY" : "DEFEAT");
+    EXPECT_EQ(title->color, won ? UIManager::instance->victoryColor : UIManager::instance->defeatColor);
+    if (won) {
+      EXPECT_EQ(counter->color, counterColor);
+    }
+  }
+}
+
+TEST(EndScreens, ArrivingCoinsCountUpOnTheBalanceWithTheCoinSound) {
+  testing::GameRunner run(ScreenScene({.wonCoin = 600}));
+  testing::PlayRecorder sounds(run.GetWorld());
+  saved_keys::Coins().Write(400);
+  StartMatch(run);
+  EXPECT_EQ(UIManager::instance->ShownCoins(), 400);
+  GameManager::instance->EnemyDied();
+  GameManager::instance->EnemyDied();
+  engine::SceneObject* panel = run.Find("/Canvas/EndPanel");
+  while (!panel->ActiveSelf()) run.Frames(1);
+  EXPECT_EQ(saved_keys::Coins().Read(), 1000) << "paid at once";
+  EXPECT_EQ(sounds.Count("Coin"), 1);
+  // From the old balance to the new one in kCoinCountSeconds, never backwards, on every coin label.
+  int last = 400;
+  bool between = false;
+  for (double t = 0; t < UIManager::kCoinCountSeconds + 3 * kFrame; t += kFrame) {
+    const int shown = std::stoi(run.Get<engine::TextLabel>("/Canvas/EndPanel/Coins")->Text());
+    EXPECT_GE(shown, last);
+    EXPECT_LE(shown, 1000);
+    between = between || (shown > 400 && shown < 1000);
+    last = shown;
+    run.Frames(1);
+  }
+  EXPECT_TRUE(between) << "counted, not jumped";
+  EXPECT_EQ(run.Get<engine::TextLabel>("/Canvas/EndPanel/Coins")->Text(), "1000");
+  EXPECT_EQ(run.Get<engine::TextLabel>("/Canvas/Coins")->Text(), "1000");
+  // A purchase (a fall) shows at once, without the sound.
+  saved_keys::Coins().Write(300);
+  UIManager::instance->SetCoinsText();
+  EXPECT_EQ(run.Get<engine::TextLabel>("/Canvas/Coins")->Text(), "300");
+  EXPECT_EQ(sounds.Count("Coin"), 1);
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
 TEST(EndScreens, RestartLevelReloadsTheSameSceneWithTheMenuBack) {
@@ -163,7 +226,7 @@ TEST(MenuHandlers, RewardedVideoForCoinsPaysTenOnlyWhenWatched) {
     ads.SetOutcome(c.outcome);
     ASSERT_TRUE(engine::CallOperation(*UIManager::instance, "ShowRewardedAds"));
     EXPECT_EQ(sounds.Count("ButtonSound"), 1);
-    run.AdvanceSeconds(ads.showSeconds + 0.5);
+    run.AdvanceSeconds(ads.showSeconds + 0.5 + UIManager::kCoinCountSeconds);
     EXPECT_EQ(saved_keys::Coins().Read(), c.coins);
     EXPECT_EQ(run.Get<engine::TextLabel>("/Canvas/Coins")->Text(), std::to_string(c.coins));
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();

@@ -40,7 +40,7 @@ inline std::string ScreenScene(ScreenOptions o = {}) {
     {"name": "Managers", "components": [{"type": "GameManager", "StartCam": "/StartCam"}]},
     {"name": "Sound", "components": [{"type": "AudioSource", "playOnAwake": false},
       {"type": "SoundManager", "ButtonSound": "ButtonSound", "LevelClear": "LevelClear",
-       "LevelFailed": "LevelFailed"}]},)" +
+       "LevelFailed": "LevelFailed", "CoinSound": "Coin"}]},)" +
          std::string(o.rewardedAds ? R"(
     {"name": "AdsInit", "components": [{"type": "AdsInit", "_androidGameId": "1234"}]},
     {"name": "Ads", "components": [{"type": "RewardedAds"}]},)"
@@ -53,7 +53,7 @@ inline std::string ScreenScene(ScreenOptions o = {}) {
        "AllCoinsText": ["/Canvas/Coins", "/Canvas/EndPanel/Coins"],
        "EndPanel": "/Canvas/EndPanel", "adWheel": "/Canvas/EndPanel/Wheel", "PlayerWonCoin": )" +
          std::to_string(o.wonCoin) + R"(, "PlayerLoseCoin": )" + std::to_string(o.loseCoin) + R"(,
-       "Nothanks": "/Canvas/EndPanel/Nothanks"}],
+       "Nothanks": "/Canvas/EndPanel/Nothanks", "EndTitle": "/Canvas/EndPanel/Title"}],
      "children": [
       {"name": "Menu", "components": [{"type": "RectTransform"}]},
       {"name": "Left", "components": [{"type": "RectTransform", "anchoredPosition": [100, 300]}]},
@@ -71,6 +71,7 @@ inline std::string ScreenScene(ScreenOptions o = {}) {
       {"name": "EndPanel", "active": false, "scale": [0.5, 0.5, 0.5],
        "components": [{"type": "RectTransform", "sizeDelta": [900, 1200]}, {"type": "Image"}],
        "children": [
+        {"name": "Title", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
         {"name": "Coins", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
         {"name": "Wheel", "components": [{"type": "RectTransform"},
           {"type": "AdWheel", "arrowTransform": "/Canvas/EndPanel/Wheel/Arrow",
