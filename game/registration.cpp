@@ -26,6 +26,7 @@
 #include "game/progression/player_skin.h"
 #include "game/progression/power_progression.h"
 #include "game/progression/rewarded_ads.h"
+#include "game/ui/pause_menu.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -44,6 +45,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   RagdolMaintainer::Register(r);
   PlayerMovement::Register(r);
   UIManager::Register(r);
+  PauseMenu::Register(r);
   AIMovement::Register(r);
   TouchToDie::Register(r);
   Hexagon::Register(r);

@@ -128,7 +128,8 @@ def canvas():
     counter = {"name": "DeathCounter", "layer": L_UI, "components": [
         rect([0, 1], [0, 1], [0, 1], [40, 320], [290, 110]), {"type": "Image", "sprite": "Panel",
                                                                "color": "#00000090"},
-        {"type": "RichTextLabel", "text": "0/0", "fontSize": 64, "alignment": "Center", "sprites": ["Star"]}]}
+        {"type": "RichTextLabel", "text": "0/0", "fontSize": 64, "alignment": "Center", "sprites": ["Star"]}],
+        "children": [pause_button()]}
     wheel = reward_wheel()
     end_panel = {"name": "EndPanel", "layer": L_UI, "active": False, "scale": [0.3, 0.3, 1], "components": [
         rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-80, -500]), {"type": "Image", "sprite": "Panel",
@@ -160,9 +161,10 @@ def canvas():
                           "/Canvas/EndPanel/Balance/BalanceText"],
          "EndPanel": "/Canvas/EndPanel", "EndTitle": "/Canvas/EndPanel/Award",
          "adWheel": "/Canvas/EndPanel/AdWheel", "PlayerWonCoin": 100, "PlayerLoseCoin": 25,
-         "Nothanks": "/Canvas/EndPanel/Nothanks", **menu_fields()}],
+         "Nothanks": "/Canvas/EndPanel/Nothanks", **menu_fields()}, pause_menu()],
         "children": [main_menu, counter, joystick, end_panel]}
     progression_ui(result)
+    result["children"].append(pause_panel())  # over everything, the character screen's panels included
     return result
 
 
@@ -282,6 +284,61 @@ def menu_windows(ui):
     settings = settings_panel(ui)
     settings["components"][0] = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
     return [settings, level_window(ui)]
+
+
+# ---- the pause: a button beside the kill counter, Escape or back, or the window losing focus ------------------
+PAUSE = "/Canvas:PauseMenu"
+
+
+def pause_button():
+    """Beside the kill counter, so it shows only while a match runs."""
+    return tap_button("PauseButton", "DeathCounter/PauseButton", "Panel", [110, 110], [20, 0], "#00000090", PAUSE,
+                      "Pause", [image("PauseIcon", "Pause", [64, 64], [0, 0])], (1, 0.5), (0, 0.5))
+
+
+def pause_panel():
+    """Hidden at scene start; the PauseMenu on it also handles the back key and Enter on the menu."""
+    card = "PausePanel/Card/"
+
+    def row(name, icon, caption, op, y, color="#2c3e50"):
+        return tap_button(name, card + name, "Panel", [560, 140], [0, y], color, PAUSE, op, [
+            image(name + "Icon", icon, [100, 100], [-190, 0]),
+            label(name + "Text", caption, [340, 90], [70, 0], 64, align="Left")])
+
+    node = tap_button("PausePanel", "PausePanel", None, [0, 0], [0, 0], "#000000a0", PAUSE, "Resume", [
+        image("Card", "Panel", [700, 900], [0, 0], "#1b1f3b", extra=[{"type": "Button", "onClick": []}], children=[
+            label("Title", "PAUSED", [500, 120], [0, 350], 96, "#ffd23f"),
+            row("Resume", "Play", "Resume", "Resume", 180, "#2ecc71"),
+            row("Restart", "Restart", "Restart", "Restart", 20),
+            row("SoundSwitch", "SoundOn", "Sound", "ToggleSound", -140),
+            row("MusicSwitch", "MusicOn", "Music", "ToggleBgMusic", -300)])], anchor=(0, 0))
+    node["components"][0] = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+    node["active"] = False
+    return node
+
+
+def pause_menu():
+    """On the canvas, which stays active: it watches the keys and the window's focus all the time."""
+    card = "PausePanel/Card/"
+    # The back key closes the topmost open panel through its own close control.
+    return {
+        "type": "PauseMenu", "pausePanel": "/Canvas/PausePanel",
+        "backButtons": ["/Canvas/MainMenu/LevelWindow/Card/Close:Button",
+                        "/Canvas/MainMenu/SettingsPanel/Card/Close:Button"],
+        "playButton": "/Canvas/MainMenu/Play:Button",
+        "soundIcon": "/Canvas/" + card + "SoundSwitch/SoundSwitchIcon",
+        "musicIcon": "/Canvas/" + card + "MusicSwitch/MusicSwitchIcon"}
+
+
+def pause_sprites(write):
+    write("sprites/Pause.json", {"size": [128, 128], "layers": [
+        {"shape": "roundedRect", "min": [30, 20], "max": [56, 108], "radius": 6, "color": "#ffffff"},
+        {"shape": "roundedRect", "min": [72, 20], "max": [98, 108], "radius": 6, "color": "#ffffff"}]})
+    write("sprites/Play.json", {"size": [128, 128], "layers": [
+        {"shape": "polygon", "points": [[36, 18], [108, 64], [36, 110]], "radius": 6, "color": "#ffffff"}]})
+    write("sprites/Restart.json", {"size": [128, 128], "layers": [
+        {"shape": "arc", "center": [64, 64], "radius": 38, "width": 16, "from": 60, "to": 360, "color": "#ffffff"},
+        {"shape": "polygon", "points": [[80, 112], [112, 92], [78, 70]], "color": "#ffffff"}]})
 
 
 def menu_fields():
@@ -613,6 +670,7 @@ def main(write):
     sprites(write)
     menu_sprites(write)
     progression_sprites(write)
+    pause_sprites(write)
     write("scenes/Hexagon.json", hexagon_scene())
     write("scenes/Platforms.json", platforms_scene())
     gen_hazard_levels.main(write)

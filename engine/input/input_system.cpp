@@ -39,6 +39,12 @@ void InputSystem::OnInput() {
   queuedKeys_.clear();
   if (!queuedSticks_.empty()) gamepadStick_ = queuedSticks_.back();
   queuedSticks_.clear();
+  focusLost_ = false;
+  for (const bool focused : queuedFocus_) {
+    if (focused_ && !focused) focusLost_ = true;
+    focused_ = focused;
+  }
+  queuedFocus_.clear();
 
   frameEvents_.clear();
   frameEvents_.swap(queuedPointers_);

@@ -32,6 +32,8 @@ class InputSystem final : public EngineSystem {
   void QueueKey(Key key, bool down);
   /// The gamepad's left stick, x right and y up, each in [-1, 1] (values outside are clamped).
   void QueueGamepadStick(Vec2 stick);
+  /// The window gained or lost the player's attention (focus lost, minimised, sent to the background).
+  void QueueFocus(bool focused) { queuedFocus_.push_back(focused); }
 
   // ---- state of this frame -------------------------------------------------------------------------------
   /// Pointer events applied this frame, in the order they were queued.
@@ -44,6 +46,10 @@ class InputSystem final : public EngineSystem {
   [[nodiscard]] bool WasKeyReleased(Key key) const;
   /// The left stick as last reported, without a dead zone (the joystick applies one).
   [[nodiscard]] Vec2 GamepadStick() const { return gamepadStick_; }
+  /// The window has the player's attention; true until the platform says otherwise.
+  [[nodiscard]] bool HasFocus() const { return focused_; }
+  /// The window lost it during this frame's step 1 (a game pauses itself then).
+  [[nodiscard]] bool FocusLost() const { return focusLost_; }
 
   void OnInput() override;
 
@@ -57,6 +63,7 @@ class InputSystem final : public EngineSystem {
   std::vector<PointerEvent> queuedPointers_;
   std::vector<KeyChange> queuedKeys_;
   std::vector<Vec2> queuedSticks_;
+  std::vector<bool> queuedFocus_;
 
   std::vector<PointerEvent> frameEvents_;
   std::vector<Pointer> held_;
@@ -64,6 +71,8 @@ class InputSystem final : public EngineSystem {
   std::array<bool, kKeyCount> keyPressed_{};
   std::array<bool, kKeyCount> keyReleased_{};
   Vec2 gamepadStick_{0};
+  bool focused_ = true;
+  bool focusLost_ = false;
 };
 
 }  // namespace engine

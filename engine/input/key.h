@@ -20,6 +20,7 @@ enum class Key : std::uint8_t {
   Escape,
   Backspace,
   Tab,
+  Back,  ///< the system's back gesture or button (phones), where the platform reports one
   Count  ///< number of keys, not a key
 };
 

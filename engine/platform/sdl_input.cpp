@@ -49,6 +49,8 @@ std::optional<Key> SdlInput::MapScancode(int scancode) {
       return Key::Return;
     case SDL_SCANCODE_ESCAPE:
       return Key::Escape;
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Back;
     case SDL_SCANCODE_BACKSPACE:
       return Key::Backspace;
     case SDL_SCANCODE_TAB:
@@ -101,8 +103,21 @@ void SdlInput::Handle(const SDL_Event& e, InputSystem& input, Vec2 windowSize, V
     case SDL_QUIT:
       pump.quit = true;
       break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      input.QueueFocus(false);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      input.QueueFocus(true);
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) pump.quit = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        input.QueueFocus(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        input.QueueFocus(true);
+      }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         pump.resized = true;
       }

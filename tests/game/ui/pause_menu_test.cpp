@@ -1,0 +1,103 @@
+// The pause on the shipped level: the window losing focus pauses a running match and the pause panel resumes
+// it; the back key closes the open panel, else pauses and resumes; Enter presses Play on the bare menu.
+#include "game/ui/pause_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/scene/content.h"
+#include "engine/ui/ui_driver.h"
+#include "game/match/game_manager.h"
+#include "game/ui/ui_manager.h"
+#include "tests/game/game_runner.h"
+
+namespace game {
+namespace {
+
+class Pause : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+    run.Frames(2);
+    menu = run.Get<PauseMenu>("/Canvas");
+    ASSERT_NE(menu, nullptr);
+  }
+  engine::InputSystem& Input() { return engine::InputSystem::Of(run.GetWorld()); }
+  void Press(engine::Key key) {
+    Input().QueueKey(key, true);
+    run.Frames(1);
+    Input().QueueKey(key, false);
+    run.Frames(1);
+  }
+  void StartMatch() {
+    ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/MainMenu/Play"));
+    run.AdvanceSeconds(2.5);
+    ASSERT_TRUE(GameManager::instance->Started);
+  }
+  [[nodiscard]] bool PanelShown() { return run.Find("/Canvas/PausePanel")->ActiveInHierarchy(); }
+
+  testing::GameRunner run;
+  PauseMenu* menu = nullptr;
+};
+
+TEST_F(Pause, LosingFocusPausesARunningMatchAndThePanelResumesIt) {
+  Input().QueueFocus(false);  // on the menu: nothing to pause
+  run.Frames(1);
+  EXPECT_FALSE(menu->IsPaused());
+  Input().QueueFocus(true);
+  StartMatch();
+
+  Input().QueueFocus(false);
+  run.Frames(1);
+  EXPECT_TRUE(menu->IsPaused());
+  EXPECT_TRUE(PanelShown());
+  const double paused = run.GetWorld().Time();
+  const engine::Vec3 player = run.Find("/Player")->GetTransform().Position();
+  run.Frames(60);
+  EXPECT_EQ(run.GetWorld().Time(), paused) << "game time stands still";
+  EXPECT_EQ(run.Find("/Player")->GetTransform().Position(), player);
+
+  ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/PausePanel/Card/Resume"));
+  run.Frames(2);
+  EXPECT_FALSE(menu->IsPaused());
+  EXPECT_FALSE(PanelShown());
+  EXPECT_GT(run.GetWorld().Time(), paused);
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+TEST_F(Pause, BackClosesTheOpenPanelElsePausesAndResumesAndEnterPressesPlay) {
+  UIManager& ui = *UIManager::instance;
+  ui.SettingButtonPressed();
+  ASSERT_TRUE(ui.settingOpen);
+  Press(engine::Key::Return);
+  EXPECT_FALSE(ui.started) << "Enter is not for Play while a panel covers the menu";
+  Press(engine::Key::Escape);
+  EXPECT_FALSE(ui.settingOpen) << "closed through its own close control";
+  EXPECT_FALSE(run.Find("/Canvas/MainMenu/SettingsPanel")->ActiveSelf());
+  Press(engine::Key::Back);
+  EXPECT_FALSE(menu->IsPaused()) << "nothing to pause on the menu";
+
+  Press(engine::Key::Space);
+  EXPECT_TRUE(ui.started) << "Space on the bare menu presses Play";
+  run.AdvanceSeconds(2.5);
+  Press(engine::Key::Escape);
+  EXPECT_TRUE(menu->IsPaused());
+  Press(engine::Key::Back);
+  EXPECT_FALSE(menu->IsPaused());
+  EXPECT_EQ(run.GetWorld().TimeScale(), 1.0f);
+
+  // Restart from the pause: the fresh level runs at full speed.
+  Press(engine::Key::Escape);
+  ASSERT_TRUE(menu->IsPaused());
+  ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/PausePanel/Card/Restart"));
+  run.Frames(2);
+  EXPECT_EQ(run.GetWorld().TimeScale(), 1.0f);
+  EXPECT_FALSE(UIManager::instance->started);
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+}  // namespace
+}  // namespace game
