@@ -76,8 +76,8 @@ TEST_F(MixerTest, LoopingVoicePlaysPastItsClipUntilStoppedAndUnknownVoicesAreIgn
 TEST_F(MixerTest, MoreVoicesThanChannelsAreRefusedNotQueued) {
   const auto clip = Tone("Long", 3.0);
   int started = 0;
-  for (int i = 0; i < MixerAudioBackend::kChannels + 5; ++i) started += backend_->Start(clip, 1, false) != 0;
-  EXPECT_EQ(started, MixerAudioBackend::kChannels);
+  for (int i = 0; i < MixBus::kMaxVoices + 5; ++i) started += backend_->Start(clip, 1, false) != 0;
+  EXPECT_EQ(started, MixBus::kMaxVoices);
 }
 
 }  // namespace
