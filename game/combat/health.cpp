@@ -6,6 +6,7 @@
 #include "engine/base/missing_reference.h"
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "game/audio/sound_manager.h"
@@ -55,6 +56,10 @@ void Health::Die() {
   Object().SetLayer(kDeadLayer);
   if (alreadyDied) return;
   alreadyDied = true;
+  // An empty bar floating over a body (or over the void it fell into) says nothing: its panel goes.
+  if (engine::Image* bar = healthBar.Get()) {
+    if (engine::Canvas* panel = bar->Object().GetComponentInParent<engine::Canvas>()) panel->Object().SetActive(false);
+  }
   if (enemyHealth) {
     engine::Require(GetComponent<engine::OffScreenIndicator>(), "OffScreenIndicator").SetEnabled(false);
     gameManager->EnemyDied();

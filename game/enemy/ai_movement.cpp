@@ -237,7 +237,7 @@ void AIMovement::KnockBack() {
   } else {
     DisableCharacter();
   }
-  HealthBar->SetActive(true);
+  HealthBar->SetActive(health->currentHealth > 0);  // shown from the first hit on, gone with the life
 }
 
 engine::Sequence AIMovement::RecoverFromKnockBack() {

@@ -51,6 +51,7 @@ void GameManager::EnemyDied() {
   if (engine::SceneObject* script = levelScript.Get()) script->SetActive(false);
   gameOver = true;
   outcome = Outcome::Won;
+  IndicatorsOff();
   player->Won();
   StartSequence(WonDelay(), "WonDelay");
 }
@@ -65,7 +66,17 @@ void GameManager::PlayerLose() {
   gameOver = true;
   outcome = Outcome::Lost;
   if (engine::SceneObject* script = levelScript.Get()) script->SetActive(false);
+  IndicatorsOff();
   uIManager->PlayerLose();
+}
+
+void GameManager::IndicatorsOff() {
+  // The match is decided: arrows to enemies still standing would only point under the end panel.
+  for (const engine::Ref<engine::SceneObject>& enemy : allEnemies) {
+    if (engine::SceneObject* e = enemy.Get()) {
+      if (auto* indicator = e->GetComponent<engine::OffScreenIndicator>()) indicator->SetEnabled(false);
+    }
+  }
 }
 
 void GameManager::Register(engine::TypeRegistry& r) {

@@ -60,6 +60,10 @@ class GameManager : public engine::Component {
   engine::Sequence WonDelay();
 
   static void Register(engine::TypeRegistry& r);
+
+ private:
+  /// Every enemy's off-screen arrow off: the match is decided.
+  void IndicatorsOff();
 };
 
 }  // namespace game

@@ -10,7 +10,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/off_screen_indicator.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "engine/ui/rich_text_label.h"
 #include "engine/scene/content.h"
@@ -19,6 +21,7 @@
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
+#include "game/combat/health.h"
 #include "game/hazards/hexagon.h"
 #include "game/match/enemy_spawner.h"
 #include "game/match/game_manager.h"
@@ -272,6 +275,40 @@ TEST(Content, BlindEnemiesPatrolTheIntactFloorAtTheirSpeedAndStayOnIt) {
     // Held up now and then by another enemy in its way, never for long.
     EXPECT_LT(slow[i], walking[i] * 3 / 100) << "steps at under half its speed";
   }
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+TEST(Content, ADecidedMatchLeavesNoArrowsAndNoBarsOfTheDead) {
+  GameRunner run;
+  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+  run.Frames(2);
+  GameManager::instance->StartGame(0);
+  run.AdvanceSeconds(1);
+  const std::vector<engine::SceneObject*> enemies = run.GetWorld().FindObjectsWithTag("Enemy");
+  ASSERT_GE(enemies.size(), 2u);
+  for (engine::SceneObject* e : enemies) ASSERT_TRUE(e->GetComponent<engine::OffScreenIndicator>()->Enabled());
+  // An enemy's bar shows from its first hit on, and goes with its life.
+  Health& enemy = *enemies[0]->GetComponent<Health>();
+  engine::Image* enemyBar = enemy.healthBar.Get();
+  ASSERT_NE(enemyBar, nullptr);
+  enemies[0]->GetComponent<AIMovement>()->KnockBack();
+  ASSERT_GT(enemy.currentHealth, 0);
+  EXPECT_TRUE(enemyBar->Object().ActiveInHierarchy());
+  run.AdvanceSeconds(3);  // up again
+  enemy.currentHealth = 1;
+  enemies[0]->GetComponent<AIMovement>()->KnockBack();
+  ASSERT_LE(enemy.currentHealth, 0);
+  EXPECT_FALSE(enemyBar->Object().ActiveInHierarchy()) << "a dead enemy's bar hides";
+
+  auto* player = run.Get<Health>("/Player");
+  engine::Image* playerBar = player->healthBar.Get();
+  ASSERT_NE(playerBar, nullptr);
+  player->Kill();  // the loss: every arrow goes, the enemies still standing too
+  run.Frames(1);
+  EXPECT_FALSE(playerBar->Object().ActiveInHierarchy());
+  for (engine::SceneObject* e : enemies) EXPECT_FALSE(e->GetComponent<engine::OffScreenIndicator>()->Enabled());
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 

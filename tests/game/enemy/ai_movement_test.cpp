@@ -239,7 +239,7 @@ TEST_F(Enemy, AKillingHitIsReportedOnceHurtSoundsAfterDeathAndTheEnemyGoesThreeS
   EXPECT_LT(sounds.First("enemydeath") - sounds.plays.data(),
             sounds.First("EnemyHurt") - sounds.plays.data());
   EXPECT_FALSE(match.Get<engine::Animator>("/Enemy[0]")->Enabled());  // limp
-  EXPECT_TRUE(match.Find("/Enemy[0]/Bar")->ActiveSelf());
+  EXPECT_FALSE(match.Find("/Enemy[0]/Bar")->ActiveSelf()) << "a dead enemy's bar goes with its life";
   EXPECT_EQ(enemy->Layer(), AIMovement::kDeadLayer);
   EXPECT_FALSE(match.Get<engine::OffScreenIndicator>("/Enemy[0]")->Enabled());
 
