@@ -139,8 +139,8 @@ def canvas():
             label("Award", "VICTORY", [900, 150], [0, 540], 120, "#ffd23f"),
             image("Balance", "Panel", [420, 120], [0, 400], "#00000070", children=[
                 image("BalanceIcon", "Coin", [90, 90], [-140, 0]),
-                label("BalanceText", "0", [300, 100], [40, 0], 72, "#ffe066")]),
-            label("AwardText", "match reward", [600, 50], [0, -212], 40, "#ffffffc0"),
+                label("BalanceText", "0", [260, 100], [60, 0], 72, "#ffe066")]),
+            label("AwardText", "match reward", [600, 50], [0, -205], 40, "#ffffffc0"),
             wheel,
             button("Nothanks", None, [500, 120], [0, -520], "#00000000", "/Canvas:UIManager", "RestartLevel",
                    [label("NothanksText", "No thanks", [500, 110], [0, 0], 64, "#ffffffc0")], active=False)]}
@@ -151,7 +151,8 @@ def canvas():
         "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
             image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
     result = {"name": "Canvas", "layer": L_UI, "components": [
-        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        # The whole reference rectangle fits every window, so nothing laid out in it leaves the screen.
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "expand": True},
         {"type": "UIManager", "startTransitiontime": 0.8, "ease": "InOutSine",
          "LeftPanels": ["/Canvas/MainMenu/Gear", "/Canvas/MainMenu/SideLeft"],
          "RightPanels": ["/Canvas/MainMenu/CoinBalance", "/Canvas/MainMenu/SideRight"],

@@ -21,9 +21,13 @@ float Canvas::ScaleFactor() const {
   const Vec2 screen = GetWorld().ScreenSize();
   const Vec2 ref = referenceResolution;
   if (!(screen.x > 0 && screen.y > 0 && ref.x > 0 && ref.y > 0)) return 1;
-  const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
   const float logWidth = std::log2(screen.x / ref.x);
   const float logHeight = std::log2(screen.y / ref.y);
+  if (expand) {
+    const float scale = std::exp2(std::min(logWidth, logHeight));
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+  }
+  const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
   const float scale = std::exp2(logWidth + (logHeight - logWidth) * match);
   return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
 }
@@ -49,6 +53,7 @@ void Canvas::Register(TypeRegistry& r) {
       .Field("renderMode", &Canvas::renderMode)
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("expand", &Canvas::expand)
       .Field("sortOrder", &Canvas::sortOrder);
 }
 

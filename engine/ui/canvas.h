@@ -38,6 +38,9 @@ class Canvas final : public Component {
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
   Vec2 referenceResolution{1080, 1920};  ///< canvas units the layout is designed for (world space: its size)
   float matchWidthOrHeight = 0;          ///< 0 = match width, 1 = match height; clamped to [0, 1]
+  /// The reference rectangle always fits the window whole (the smaller of the width and height scales, in
+  /// place of matchWidthOrHeight): a layout made inside it stays on screen at any shape, landscape included.
+  bool expand = false;
   int sortOrder = 0;  ///< screen canvases draw in increasing order; the higher one takes taps first
 
   [[nodiscard]] bool IsWorldSpace() const { return renderMode == CanvasRenderMode::WorldSpace; }
