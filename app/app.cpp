@@ -19,6 +19,16 @@
 #endif
 
 namespace app {
+namespace {
+
+/// "Hexagon, Platforms": the names --scene takes.
+std::string SceneNames(const engine::Content& content) {
+  std::string names;
+  for (const engine::BuildEntry& entry : content.BuildList()) names += (names.empty() ? "" : ", ") + entry.name;
+  return names;
+}
+
+}  // namespace
 
 struct App::Platform {
 #ifdef BLASTYARD_HAS_SDL
@@ -93,7 +103,8 @@ bool App::LoadFirstScene() {
     if (entry == nullptr) {
       engine::LogError(options_.scene.empty()
                            ? "the build list (content/build.json) is empty: give --scene-file PATH"
-                           : "no scene \"" + options_.scene + "\" in content/build.json");
+                           : "no scene \"" + options_.scene + "\" in content/build.json; the scenes are: " +
+                                 SceneNames(content));
       return false;
     }
     loaded = world.LoadSceneFile(entry->path, entry->index);

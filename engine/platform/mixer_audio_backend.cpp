@@ -4,17 +4,60 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <cstdio>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "engine/base/log.h"
 
 namespace engine {
+namespace {
+
+/// While it lives, the process's standard error goes nowhere: the sound libraries under SDL print their own
+/// lines when there is no device, before the game's one clear warning.
+class QuietStderr {
+ public:
+  QuietStderr() {
+#if defined(__unix__)
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+#endif
+  }
+  ~QuietStderr() {
+#if defined(__unix__)
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+#endif
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  int opened = 0;
+  {
+    QuietStderr quiet;
+    opened = SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ? -1 : Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0 ? -2 : 0;
+  }
+  if (opened == -1) {
     LogWarning("no audio: ", SDL_GetError());
     return nullptr;
   }
-  if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (opened == -2) {
     LogWarning("no audio device (", Mix_GetError(), "): playing silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;

@@ -68,8 +68,10 @@ std::string DefaultPreferencesPath() {
   }
   const fs::path dir = dataHome / "blastyard";
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  const bool created = fs::create_directories(dir, ec);
   if (ec) LogError("Cannot create the preferences directory ", dir.string(), ": ", ec.message());
+  // Said once, on the first run: where coins and settings will be kept from now on.
+  if (created) LogMessage("Preferences are kept in ", (dir / "prefs.sqlite").string(), " (folder created)");
   return (dir / "prefs.sqlite").string();
 }
 

@@ -224,9 +224,10 @@ Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::st
   const fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) {
     std::error_code ec;
-    fs::create_directories(parent, ec);
+    const bool created = fs::create_directories(parent, ec);
     if (ec)
       return Error{Cat("Cannot create the preferences directory ", parent.string(), ": ", ec.message())};
+    if (created) LogMessage("Preferences are kept in ", path, " (folder created)");
   }
   std::string error;
   bool damaged = false;

@@ -44,6 +44,13 @@ TEST(Arguments, HelpListsTheOptionsAndASceneThatCannotLoadIsAFailure) {
       scenarios::RunBlastyard("--headless --seconds 1 --scene-file /nonexistent.json");
   EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("nonexistent.json"), std::string::npos) << missing.output;
+
+  // A misspelt name is answered with the names there are.
+  const scenarios::RunResult unknown = scenarios::RunBlastyard("--headless --seconds 1 --scene hexagon");
+  EXPECT_EQ(unknown.exitCode, 1) << unknown.output;
+  EXPECT_NE(unknown.output.find("no scene \"hexagon\" in content/build.json; the scenes are: Hexagon, Platforms"),
+            std::string::npos)
+      << unknown.output;
 }
 
 }  // namespace
