@@ -1,14 +1,14 @@
-"""The six hazard levels after "Hexagon" and "Platforms", in rising difficulty: a meteor field (asteroids from the
-sky), a barrel yard (standing barrels and barrels dropped onto the player), a glove gauntlet (punching gloves
-along narrow lanes), a road crossing (cars), a long bridge laid by the tile row builder (with gloves and
-meteors), and a finale that mixes them. Each has its own floor, colours and sky, and the menu overlay, HUD, end
+"""The six hazard levels after "Hexagon" and "Platforms", in rising difficulty as the bot measures it (its wins
+over 20 seeds): a road crossing (cars), a meteor field (asteroids from the sky), a long bridge laid by the tile
+row builder (with gloves and meteors), a barrel yard (standing barrels and barrels dropped onto the player), a
+glove gauntlet (punching gloves along a narrow strip), and a finale that mixes them. Each has its own floor, colours and sky, and the menu overlay, HUD, end
 panel and managers every level shares (gen_scenes.common).
 
 Also the hazards' templates (glove trap, cars, bridge tile), their materials and the danger sign.
 """
 
 L_GROUND, L_PROPS = 6, 12
-NAMES = ["Meteors", "Barrels", "Gloves", "Traffic", "Bridge", "Mayhem"]
+NAMES = ["Traffic", "Meteors", "Bridge", "Barrels", "Gloves", "Mayhem"]
 
 MATERIALS = {
     # Meteors: scorched basalt under a dusk of embers.
@@ -55,7 +55,7 @@ SKIES = {
                 "ambientColor": "#8a7a66"},
     "Gloves": {"skyTopColor": "#5b4bc4", "skyHorizonColor": "#ffc4dd", "skyBottomColor": "#2a1747",
                "ambientColor": "#7c6c99"},
-    "Traffic": {"skyTopColor": "#2f7be0", "skyHorizonColor": "#c8ecff", "skyBottomColor": "#27402a",
+    "Traffic": {"skyTopColor": "#2f7be0", "skyHorizonColor": "#c8ecff", "skyBottomColor": "#3b6f9e",
                 "ambientColor": "#6f8099"},
     "Bridge": {"skyTopColor": "#7fb8f0", "skyHorizonColor": "#f2f8ff", "skyBottomColor": "#27405e",
                "ambientColor": "#8ea3bd"},
@@ -294,15 +294,13 @@ def traffic():
               enumerate(range(-10, 11, 3)) if abs(z) > 3]
     loop_ew = [(-10, -1.2), (10, -1.2), (10, 1.2), (-10, 1.2)]
     loop_ns = [(1.2, -8), (1.2, 8), (-1.2, 8), (-1.2, -8)]
-    cars = [("CarA", "Red", loop_ew, 0, 8.5), ("CarB", "Yellow", loop_ew, 2, 8.5),
-            ("CarC", "Blue", loop_ns, 1, 7.5), ("CarD", "Green", loop_ns, 3, 7.5)]
-    spawns = [(-7, 0, 6, 180), (7, 0, 6, 180), (-7, 0, -5, 0), (7, 0, -5, 0)]
+    cars = [("CarA", "Red", loop_ew, 0, 8.5), ("CarC", "Blue", loop_ns, 1, 7.5)]
+    spawns = [(-7, 0, 6, 180), (7, 0, 6, 180), (-7, 0, -5, 0), (7, 0, -5, 0), (4, 0, 7.5, 180)]
     waypoints = [(-7, 0, 5.5), (-4, 0, 7), (7, 0, 5.5), (4, 0, 7), (-7, 0, -5.5), (-4, 0, -7), (7, 0, -5.5),
                  (4, 0, -7), (0, 0, 8), (0, 0, -8)]
     return level("Traffic", floor, (-5, 0, -6.5), spawns, waypoints,
                  extra=[routes([(n, r) for n, _, r, _, _ in cars])] + marks +
-                 [vehicle(n, paint, r, s, v) for n, paint, r, s, v in cars],
-                 enemies=["EnemyBrute", "EnemyBomber", "EnemySniper", "EnemyRunner"])
+                 [vehicle(n, paint, r, s, v) for n, paint, r, s, v in cars])
 
 
 def bridge():
@@ -322,11 +320,12 @@ def bridge():
     spawns = [(12, 0, 5, -90), (12, 0, -5, -90), (15, 0, 0, -90), (10, 0, 1, -90), (16, 0, 6, -90)]
     waypoints = [(10, 0, 6), (10, 0, -6), (16, 0, 6), (16, 0, -6), (13, 0, 0), (9.5, 0, 2), (9.5, 0, -2),
                  (13, 0, 6.5), (13, 0, -6.5)]
-    # Meteors fall on the floes only: one that missed the ground would fall for ever.
+    # Meteors fall on the player's side only, the home floe and the rest floe, never into the water: one that
+    # missed the ground would fall for ever.
     return level("Bridge", floor, (-12, 0, 0), spawns, waypoints,
-                 extra=builders + traps + [danger_sign("SignW"), danger_sign("SignE")],
-                 sky_components=[sky_drops("SignW", True, 2.6, 1.3, 0.2, 14, (-15, -9, -6, 6)),
-                                 sky_drops("SignE", True, 1.6, 1.3, 0.2, 14, (9, 17, -7, 7))])
+                 extra=builders + traps + [danger_sign("SignW"), danger_sign("SignMid")],
+                 sky_components=[sky_drops("SignW", True, 1.8, 1.2, 0.2, 14, (-15, -9, -6, 6)),
+                                 sky_drops("SignMid", True, 1.4, 1.2, 0.2, 14, (-1.5, 1.5, -5.5, 5.5))])
 
 
 def mayhem():

@@ -118,8 +118,8 @@ TEST_P(BotMatch, EndsInAnOutcomeWithConsistentKillsCoinsAndTrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotMatch,
-                         ::testing::Values("Hexagon", "Platforms", "Meteors", "Barrels", "Gloves", "Traffic",
-                                           "Bridge", "Mayhem"));
+                         ::testing::Values("Hexagon", "Platforms", "Traffic", "Meteors", "Bridge", "Barrels",
+                                           "Gloves", "Mayhem"));
 
 // Seed 10 on Platforms once left the bot throwing over its shoulder at one enemy while it faced another, for
 // 300 s: every bomb started inside its own body and dropped at its feet.
