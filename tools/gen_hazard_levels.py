@@ -263,7 +263,7 @@ def barrels():
                  (-12, 0, 2), (8, 0, 2), (-8, 0, 2)]
     return level("Barrels", floor, (0, 0, -4.5), spawns, waypoints,
                  extra=[danger_sign("Sign")] + standing_barrels(standing),
-                 sky_components=[sky_drops("Sign", False, 2.4, 1.5, 0.25, 9, cap=len(standing) + 3)])
+                 sky_components=[sky_drops("Sign", False, 2.4, 1.5, 0.25, 9, cap=len(standing) + 6)])
 
 
 def gloves():
