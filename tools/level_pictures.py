@@ -15,6 +15,7 @@ CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conten
 SIZE = (512, 384)  # pixels: the window shows it at 4:3
 MARGIN = 28        # pixels kept clear around the level
 DEPTH = 6          # pixels the side colour shows below a top
+UI_LAYER = 5
 
 
 def material_colour(name, cache={}):
@@ -50,15 +51,16 @@ def _walk(nodes, origin=(0.0, 0.0, 0.0), yaw=0.0):
     """Every object with its world position and heading (rotations about y only). A template instance stands
     for its template's objects; a tile row builder for the row of tiles it lays out at y = 0."""
     for node in nodes:
-        if node.get("name") == "Canvas":
-            continue  # the screens, and what they carry (the character screen's backdrop), are not the level
+        # The screens under the canvas, the UI and what is hidden at the start are not the level.
+        if node.get("name") == "Canvas" or not node.get("active", True) or node.get("layer") == UI_LAYER:
+            continue
         px, py, pz = (node.get("position") or [0, 0, 0])
         dx, dz = _yaw_point(px, pz, yaw)
         pos = (origin[0] + dx, origin[1] + py, origin[2] + dz)
         heading = yaw + (node.get("rotation") or [0, 0, 0])[1]
         if "template" in node:
             root = template(node["template"])
-            if root is not None and node.get("active", True):
+            if root is not None:
                 yield from _walk([dict(root, position=[0, 0, 0], rotation=[0, 0, 0])], pos, heading)
             yield from _walk(node.get("children", []), pos, heading)
             continue
@@ -99,7 +101,7 @@ def picture(scene):
         for comp in node.get("components", []):
             if comp.get("type") == "RenderSettings":
                 sky = comp.get("skyTopColor", sky)
-            if comp.get("type") == "MeshRenderer" and node.get("active", True):
+            if comp.get("type") == "MeshRenderer":
                 size = comp.get("size", [1, 1, 1])
                 mats = comp.get("materials") or []
                 top = material_colour(mats[1] if len(mats) > 1 else mats[0]) if mats else "#9e9e9e"
