@@ -111,10 +111,12 @@ def canvas():
                  "children": [
         # Slides up: anchored to the top edge, its bottom edge 500 below it, clear of the gear and the coins.
         {"name": "Title", "layer": L_UI, "components": [rect([0.5, 1], [0.5, 1], [0.5, 0], [0, -500], [900, 300])],
-         "children": [label("TitleText", "BLASTYARD", [900, 180], [0, 40], 150, "#ffd23f"),
-                      label("Subtitle", "last one standing wins", [900, 80], [0, -90], 56, "#ffffff"),
-                      image("HintBacking", "Panel", [700, 84], [0, -175], "#00000080", children=[
-                          label("Hint", "drag to walk, let go to throw", [680, 70], [0, 0], 46)])]},
+         # Readable over any floor and sky: the title over its own drop shadow, the two lines under it on a backing.
+         "children": [dict(label("TitleShadow", "BLASTYARD", [900, 180], [6, 32], 150, "#00000090"), children=[
+                          label("TitleText", "BLASTYARD", [900, 180], [-6, 8], 150, "#ffd23f")]),
+                      image("TaglineBacking", "Panel", [720, 150], [0, -135], "#1b1f3bc0", children=[
+                          label("Subtitle", "last one standing wins", [700, 70], [0, 32], 56, "#ffffff"),
+                          label("Hint", "drag to walk, let go to throw", [700, 64], [0, -38], 46)])]},
         # Slides right: anchored to the right edge, its left edge 400 inside.
         image("CoinBalance", "Panel", [360, 120], [-400, -80], "#00000090", (1, 1), (0, 1), [
             image("CoinIcon", "Coin", [90, 90], [60, 0], anchor=(0, 0.5)),
