@@ -21,9 +21,6 @@ class Idle2 : public Idle {};
 class Idle3 : public Idle {};
 
 void Register() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   TypeRegistry::Global().Register<Idle>("Idle").Field("ticks", &Idle::ticks);
   TypeRegistry::Global().Register<Idle2>("Idle2").Field("ticks", &Idle2::ticks);
   TypeRegistry::Global().Register<Idle3>("Idle3").Field("ticks", &Idle3::ticks);

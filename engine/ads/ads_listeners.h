@@ -3,7 +3,11 @@
 // the frame loop (step 1 of a later frame), never inside the call that asked; a call whose listener component
 // has been destroyed in the meantime is dropped.
 
+#include <array>
 #include <string>
+#include <utility>
+
+#include "engine/core/field_traits.h"
 
 namespace engine {
 
@@ -20,12 +24,44 @@ enum class AdsShowError {
 };
 enum class AdsShowCompletionState { Completed, Skipped, Unknown };
 
+template <>
+struct EnumNames<AdsInitializationError> {
+  using E = AdsInitializationError;
+  static constexpr std::array<std::pair<E, const char*>, 4> kNames{{{E::Unknown, "Unknown"},
+                                                                    {E::InternalError, "InternalError"},
+                                                                    {E::InvalidArgument, "InvalidArgument"},
+                                                                    {E::NotSupported, "NotSupported"}}};
+};
+template <>
+struct EnumNames<AdsLoadError> {
+  using E = AdsLoadError;
+  static constexpr std::array<std::pair<E, const char*>, 6> kNames{
+      {{E::Unknown, "Unknown"}, {E::NotInitialized, "NotInitialized"}, {E::InternalError, "InternalError"},
+       {E::InvalidArgument, "InvalidArgument"}, {E::NoFill, "NoFill"}, {E::Timeout, "Timeout"}}};
+};
+template <>
+struct EnumNames<AdsShowError> {
+  using E = AdsShowError;
+  static constexpr std::array<std::pair<E, const char*>, 7> kNames{
+      {{E::Unknown, "Unknown"}, {E::NotInitialized, "NotInitialized"}, {E::NotReady, "NotReady"},
+       {E::VideoPlayerError, "VideoPlayerError"}, {E::InvalidArgument, "InvalidArgument"},
+       {E::AlreadyShowing, "AlreadyShowing"}, {E::InternalError, "InternalError"}}};
+};
+template <>
+struct EnumNames<AdsShowCompletionState> {
+  using E = AdsShowCompletionState;
+  static constexpr std::array<std::pair<E, const char*>, 3> kNames{
+      {{E::Completed, "completed"}, {E::Skipped, "skipped"}, {E::Unknown, "unknown"}}};
+};
+
 /// The error kind as a word for logs and the trace ("NoFill").
-[[nodiscard]] const char* AdsErrorName(AdsInitializationError error);
-[[nodiscard]] const char* AdsErrorName(AdsLoadError error);
-[[nodiscard]] const char* AdsErrorName(AdsShowError error);
+[[nodiscard]] constexpr const char* AdsErrorName(AdsInitializationError e) { return EnumName(e, "Unknown"); }
+[[nodiscard]] constexpr const char* AdsErrorName(AdsLoadError e) { return EnumName(e, "Unknown"); }
+[[nodiscard]] constexpr const char* AdsErrorName(AdsShowError e) { return EnumName(e, "Unknown"); }
 /// "completed", "skipped" or "unknown".
-[[nodiscard]] const char* AdsCompletionName(AdsShowCompletionState state);
+[[nodiscard]] constexpr const char* AdsCompletionName(AdsShowCompletionState state) {
+  return EnumName(state, "unknown");
+}
 
 class AdsInitializationListener {
  public:

@@ -18,11 +18,9 @@ void AnimatorSystem::OnAnimate() {
   World& world = GetWorld();
   const float dt = world.DeltaTime();
   std::erase_if(animators_, [](const Ref<Animator>& r) { return !r.Exists(); });
-  posing_.assign(animators_.begin(), animators_.end());  // posing never adds animators, but stay safe
-  for (const Ref<Animator>& r : posing_) {
-    Animator* a = r.Get();
-    if (a != nullptr && a->IsActiveAndEnabled()) world.Guard(a, "Evaluate", [a, dt] { a->Evaluate(dt); });
-  }
+  posing_.clear();  // a snapshot: posing never adds animators, but stay safe
+  for (const Ref<Animator>& r : animators_) posing_.push_back(r.Get());
+  world.GuardEach(posing_, "Evaluate", [dt](Animator& a) { a.Evaluate(dt); });
 }
 
 }  // namespace engine

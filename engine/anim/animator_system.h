@@ -23,7 +23,7 @@ class AnimatorSystem : public EngineSystem {
 
  private:
   std::vector<Ref<Animator>> animators_;
-  std::vector<Ref<Animator>> posing_;  ///< this frame's snapshot of animators_, kept for its capacity
+  std::vector<Animator*> posing_;  ///< this frame's snapshot of animators_, kept for its capacity
 };
 
 }  // namespace engine

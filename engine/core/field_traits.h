@@ -188,6 +188,15 @@ struct FieldTraits<LayerMask> {
 template <class E>
 struct EnumNames;
 
+/// The name EnumNames gives `value`, or `fallback` for a value it does not list.
+template <class E>
+[[nodiscard]] constexpr const char* EnumName(E value, const char* fallback = "") {
+  for (const auto& [v, name] : EnumNames<E>::kNames) {
+    if (v == value) return name;
+  }
+  return fallback;
+}
+
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr FieldKind kKind = FieldKind::Enum;
@@ -217,9 +226,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     return Error{"expected an enum name, found " + field_detail::TypeNameOf(v)};
   }
   static Json Write(const E& f, WriteContext&) {
-    for (const auto& [value, name] : EnumNames<E>::kNames) {
-      if (value == f) return name;
-    }
+    if (const char* name = EnumName(f, nullptr)) return name;
     return static_cast<std::int64_t>(f);
   }
 };

@@ -178,6 +178,15 @@ class World {
       ENGINE_ASSERT(false, "an exception other than MissingReference left a component callback");
     }
   }
+  /// `step(c)` for every component of `components` that is active and enabled, each inside the boundary as
+  /// `callback`. Systems pass a snapshot of their list, so that a step may enable or disable components; every
+  /// pointer stays valid through the frame, since destruction waits for its end.
+  template <class T, class F>
+  void GuardEach(const std::vector<T*>& components, const char* callback, F&& step) {
+    for (T* c : components) {
+      if (c != nullptr && c->IsActiveAndEnabled()) Guard(c, callback, [&] { step(*c); });
+    }
+  }
   void ReportMissing(const Component* component, std::string_view callback, const MissingReference& e) const;
   void ReportException(const Component* component, std::string_view callback, std::string_view what) const;
 

@@ -27,9 +27,7 @@ void FxSystem::OnAnimate() {
   // A snapshot: an effect's simulation never enables or disables effects today, but a later hook might. Every
   // pointer stays valid through the frame (destruction waits for its end); a disabled one is skipped.
   stepping_.assign(effects_.begin(), effects_.end());
-  for (ParticleEffect* e : stepping_) {
-    if (e->IsActiveAndEnabled()) world.Guard(e, "Simulate", [e, dt] { e->Simulate(dt); });
-  }
+  world.GuardEach(stepping_, "Simulate", [dt](ParticleEffect& e) { e.Simulate(dt); });
 }
 
 }  // namespace engine

@@ -8,9 +8,10 @@
 
 namespace engine::testing {
 
-SceneRunner::SceneRunner(std::string_view sceneJson, std::uint64_t seed) {
+SceneRunner::SceneRunner(std::string_view sceneJson, std::uint64_t seed, Content* content) {
   RegisterEngineTypes(TypeRegistry::Global());
   Random::Global().Seed(seed);
+  world_.SetContent(content);
   Status s = world_.LoadSceneText(sceneJson, "test");
   EXPECT_TRUE(s.Ok()) << s.ErrorMessage();
 }

@@ -16,9 +16,11 @@ namespace engine::testing {
 
 class SceneRunner {
  public:
-  /// Builds the scene (a failure fails the test) with the random source seeded.
-  explicit SceneRunner(std::string_view sceneJson = R"({"objects": []})", std::uint64_t seed = 1);
-  ~SceneRunner();
+  /// Builds the scene (a failure fails the test) with the random source seeded, from `content` when given (a
+  /// test's own templates and assets) or else the default content folder.
+  explicit SceneRunner(std::string_view sceneJson = R"({"objects": []})", std::uint64_t seed = 1,
+                       Content* content = nullptr);
+  virtual ~SceneRunner();
 
   [[nodiscard]] World& GetWorld() { return world_; }
   [[nodiscard]] LogCapture& Log() { return log_; }

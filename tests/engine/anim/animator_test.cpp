@@ -59,32 +59,32 @@ constexpr const char* kScene = R"({"objects": [{"name": "Character", "components
   {"name": "hip", "position": [0, 1, 0], "children": [
     {"name": "spine", "position": [0, 0.5, 0], "children": [{"name": "arm", "position": [0.3, 0, 0]}]}]}]}]})";
 
-void AddTestAssets() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  RegisterEngineTypes(TypeRegistry::Global());
-  Content& content = Content::Default();
-  for (const auto& [name, json] : kClips) {
-    auto clip = AnimationClip::FromText(json, name);
-    ASSERT_TRUE(clip.Ok()) << clip.ErrorMessage();
-    content.AddAsset<AnimationClip>(name, clip.Take());
+/// The default content plus these tests' clips and animator, for one test.
+class TestAssets : public Content {
+ public:
+  TestAssets() : Content(Content::Default().Root()) {
+    for (const auto& [name, json] : kClips) {
+      auto clip = AnimationClip::FromText(json, name);
+      EXPECT_TRUE(clip.Ok()) << clip.ErrorMessage();
+      if (clip.Ok()) AddAsset<AnimationClip>(name, clip.Take());
+    }
+    auto def = AnimatorController::FromText(kCharacter, "TestCharacter", *this);
+    EXPECT_TRUE(def.Ok()) << def.ErrorMessage();
+    if (def.Ok()) AddAsset<AnimatorController>("TestCharacter", def.Take());
   }
-  auto def = AnimatorController::FromText(kCharacter, "TestCharacter", content);
-  ASSERT_TRUE(def.Ok()) << def.ErrorMessage();
-  content.AddAsset<AnimatorController>("TestCharacter", def.Take());
-}
+};
 
 class AnimatorTest : public ::testing::Test {
  protected:
-  void SetUp() override { AddTestAssets(); }
+  void SetUp() override { RegisterEngineTypes(TypeRegistry::Global()); }
+  TestAssets assets;
   static float AngleTo(SceneObject* bone, const Vec3& euler) {
     return AngleBetween(bone->GetTransform().LocalRotation(), EulerToQuat(euler));
   }
 };
 
 TEST_F(AnimatorTest, RunMovesIdleToRunAndBack) {
-  SceneRunner run(kScene);
+  SceneRunner run(kScene, 1, &assets);
   auto* anim = run.Get<Animator>("/Character");
   SceneObject* hip = run.Find("/Character/hip");
   run.Frames(2);
@@ -109,7 +109,7 @@ TEST_F(AnimatorTest, RunMovesIdleToRunAndBack) {
 }
 
 TEST_F(AnimatorTest, ATriggerFiresOneTransition) {
-  SceneRunner run(kScene);
+  SceneRunner run(kScene, 1, &assets);
   auto* anim = run.Get<Animator>("/Character");
   run.Frames(1);
   anim->SetTrigger("TakeDamage");
@@ -149,7 +149,7 @@ TEST_F(AnimatorTest, LayerWeightScalesTheUpperBodyOverride) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "weight " << c.weight);
-    SceneRunner run(kScene);
+    SceneRunner run(kScene, 1, &assets);
     auto* anim = run.Get<Animator>("/Character");
     anim->SetLayerWeight(1, c.weight);
     anim->SetBool("Throw", true);
@@ -162,7 +162,7 @@ TEST_F(AnimatorTest, LayerWeightScalesTheUpperBodyOverride) {
 }
 
 TEST_F(AnimatorTest, PlayingAStateByNameSwitchesAtOnce) {
-  SceneRunner run(kScene);
+  SceneRunner run(kScene, 1, &assets);
   auto* anim = run.Get<Animator>("/Character");
   anim->SetBool("Run", true);
   run.Frames(3);
@@ -179,7 +179,7 @@ TEST_F(AnimatorTest, PlayingAStateByNameSwitchesAtOnce) {
 }
 
 TEST_F(AnimatorTest, ADisabledControllerLeavesTheBonesToPhysics) {
-  SceneRunner run(kScene);
+  SceneRunner run(kScene, 1, &assets);
   auto* anim = run.Get<Animator>("/Character");
   anim->SetBool("Run", true);
   run.AdvanceSeconds(0.3);
@@ -213,7 +213,7 @@ TEST_F(AnimatorTest, NamesTheControllerLacksAreWarningsNamingTheObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SceneRunner run(kScene);
+    SceneRunner run(kScene, 1, &assets);
     auto* anim = run.Get<Animator>("/Character");
     c.call(*anim);
     EXPECT_EQ(run.Log().Count(LogLevel::Warning, "/Character"), 1) << run.Log().Dump();
@@ -227,7 +227,8 @@ TEST_F(AnimatorTest, NamesTheControllerLacksAreWarningsNamingTheObject) {
 TEST_F(AnimatorTest, AMissingControllerOrBoneIsReportedAndNothingBreaks) {
   SceneRunner run(R"({"objects": [{"name": "Character", "components": [
       {"type": "Animator", "controller": "NoSuchAnimator"}], "children": [{"name": "hip"}]},
-    {"name": "Stub", "components": [{"type": "Animator", "controller": "TestCharacter"}]}]})");
+    {"name": "Stub", "components": [{"type": "Animator", "controller": "TestCharacter"}]}]})",
+                  1, &assets);
   EXPECT_TRUE(run.Log().Contains(LogLevel::Error, "NoSuchAnimator"));
   auto* anim = run.Get<Animator>("/Character");
   anim->SetBool("Run", true);

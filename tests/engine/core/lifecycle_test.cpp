@@ -157,6 +157,36 @@ TEST_F(Lifecycle, EnablingDuringOnFrameStartsNextFrame) {
   EXPECT_LT(std::find(frame.begin(), frame.end(), "first:OnFrame"), f);
 }
 
+// Scene order is A, B, C; a component switched off and on again goes to the back of the per-frame order,
+// whether its own switch or its object's was used, and scene order no longer says when it runs.
+TEST_F(Lifecycle, PerFrameHooksRunInEnableOrderNotSceneOrder) {
+  testing::SceneRunner run(R"({"objects": [
+    {"name": "A", "components": [{"type": "Recorder", "label": "a"}]},
+    {"name": "B", "components": [{"type": "Recorder", "label": "b"}]},
+    {"name": "C", "components": [{"type": "Recorder", "label": "c"}]}
+  ]})");
+  run.Frames(1);
+  auto order = [&](const char* hook) {
+    Take();
+    run.Frames(1);
+    std::string out;
+    for (const std::string& call : Take()) {
+      if (call.ends_with(std::string(":") + hook)) out += call.substr(0, call.find(':'));
+    }
+    return out;
+  };
+  EXPECT_EQ(order("OnFrame"), "abc");
+  auto* a = run.Get<Recorder>("/A");
+  a->SetEnabled(false);
+  a->SetEnabled(true);
+  EXPECT_EQ(order("OnFrame"), "bca");
+  run.Find("/B")->SetActive(false);
+  run.Find("/B")->SetActive(true);
+  EXPECT_EQ(order("OnFrame"), "cab");
+  EXPECT_EQ(order("OnAfterFrame"), "cab");
+  EXPECT_EQ(run.GetWorld().FindComponents<Recorder>().front()->label, "a") << "look-ups keep scene order";
+}
+
 TEST_F(Lifecycle, FirstFrameRunsBeforeFirstPhysicsStep) {
   testing::SceneRunner run;
   World& w = run.GetWorld();

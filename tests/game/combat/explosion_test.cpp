@@ -21,11 +21,10 @@ using engine::Vec3;
 
 class Explosion : public ::testing::Test {
  protected:
-  void SetUp() override { testing::AddEnemyContent(); }
 
   void Build(std::string_view extraObjects) {
     run.reset();  // one world at a time
-    run = std::make_unique<testing::GameRunner>(testing::EnemyArena(extraObjects));
+    run = std::make_unique<testing::EnemyRunner>(testing::EnemyArena(extraObjects));
     run->Frames(1);
     player = run->Get<PlayerMovement>("/Player");
     player->PlayerPower = 25;  // what every enemy loses

@@ -29,7 +29,6 @@ constexpr const char* kRagdollScene = R"({"objects": [
 
 class RagdollTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::AddCharacterContent(); }
 
   struct Mode {
     bool animated;
@@ -51,7 +50,7 @@ class RagdollTest : public ::testing::Test {
 };
 
 TEST_F(RagdollTest, SwitchesBetweenAnimatedAndRagdoll) {
-  testing::GameRunner run(kRagdollScene);
+  testing::CharacterRunner run(kRagdollScene);
   auto* ragdoll = run.Get<RagdolMaintainer>("/Body");
   EXPECT_EQ(ragdoll->limbsBody.size(), 2u);  // root and hip; the inactive spare is left out
   EXPECT_EQ(ragdoll->limbsCollider.size(), 2u);
@@ -63,7 +62,7 @@ TEST_F(RagdollTest, SwitchesBetweenAnimatedAndRagdoll) {
 }
 
 TEST_F(RagdollTest, ResetPosStandsTheRootWhereTheHipLies) {
-  testing::GameRunner run(kRagdollScene);
+  testing::CharacterRunner run(kRagdollScene);
   auto* ragdoll = run.Get<RagdolMaintainer>("/Body");
   ragdoll->TurnOnRagdoll();
   run.Find("/Body/hip")->GetTransform().SetPosition({3, 0.6f, -2});
@@ -81,7 +80,7 @@ TEST_F(RagdollTest, ResetPosStandsTheRootWhereTheHipLies) {
 }
 
 TEST_F(RagdollTest, StopwaitFreezesFiveSecondsLater) {
-  testing::GameRunner run(kRagdollScene);
+  testing::CharacterRunner run(kRagdollScene);
   auto* ragdoll = run.Get<RagdolMaintainer>("/Body");
   ragdoll->TurnOnRagdoll();
   ragdoll->StopFalling();

@@ -29,11 +29,10 @@ constexpr const char* kBlind = R"("FieldOfView": {"viewRadius": 0})";  ///< sees
 
 class Enemy : public ::testing::Test {
  protected:
-  void SetUp() override { testing::AddEnemyContent(); }
 
   void Build(std::string_view extraObjects, std::uint64_t seed = 1) {
     run.reset();  // one world at a time
-    run = std::make_unique<testing::GameRunner>(testing::EnemyArena(extraObjects), seed);
+    run = std::make_unique<testing::EnemyRunner>(testing::EnemyArena(extraObjects), seed);
     run->Frames(1);
   }
   [[nodiscard]] Vec3 PositionOf(std::string_view path) const {

@@ -22,34 +22,35 @@ namespace game::testing {
 
 inline constexpr float kGroundHalf = 7;  ///< m, half the side of the "Ground" floor
 
-inline void AddEnemyContent() {
-  AddCharacterContent();
-  static bool added = false;
-  if (added) return;
-  added = true;
-  ASSERT_TRUE(
-      engine::Content::Default()
-          .AddTemplateText("ArenaEnemy", R"({"name": "Enemy", "tag": "Enemy", "layer": 9, "components": [
-      {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
-      {"type": "CapsuleCollider", "radius": 0.5, "height": 2},
-      {"type": "Animator", "controller": "TestCharacter"},
-      {"type": "Health", "maxHealth": 100, "enemyHealth": true},
-      {"type": "RagdolMaintainer", "hip": "/hip"},
-      {"type": "FieldOfView", "viewRadius": 20, "viewAngle": 360, "targetMask": [8]},
-      {"type": "OffScreenIndicator", "enabled": false},
-      {"type": "AIMovement", "enabled": false, "detectPoint": "/probe", "platdormDetectRadius": 0.3,
-       "platformLayerMask": [0], "myBomb": "/hand/bomb", "HealthBar": "/bar", "knockbackTime": 2,
-       "PlayerIndex": 2, "bombCooldownSpeed": 1}],
-    "children": [{"name": "Skin0"}, {"name": "Skin1"}, {"name": "Skin2"}, {"name": "Skin3"}, {"name": "Skin4"},
-      {"name": "hip", "position": [0, 0.2, 0], "components": [
-        {"type": "RigidBody", "mass": 10, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3}]},
-      {"name": "arm", "position": [1.5, 0.5, 0], "components": [
-        {"type": "RigidBody", "mass": 5, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.2}]},
-      {"name": "hand", "position": [0, 0.5, 0.9], "children": [{"name": "bomb", "active": false}]},
-      {"name": "bar", "position": [0, 3, 0], "active": false},
-      {"name": "probe", "position": [0, -1, 1]}]})")
-          .Ok());
-}
+/// The character content plus "ArenaEnemy", for one test.
+class EnemyContent : public CharacterContent {
+ public:
+  EnemyContent() {
+    EXPECT_TRUE(
+        AddTemplateText("ArenaEnemy", R"({"name": "Enemy", "tag": "Enemy", "layer": 9, "components": [
+        {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
+        {"type": "CapsuleCollider", "radius": 0.5, "height": 2},
+        {"type": "Animator", "controller": "TestCharacter"},
+        {"type": "Health", "maxHealth": 100, "enemyHealth": true},
+        {"type": "RagdolMaintainer", "hip": "/hip"},
+        {"type": "FieldOfView", "viewRadius": 20, "viewAngle": 360, "targetMask": [8]},
+        {"type": "OffScreenIndicator", "enabled": false},
+        {"type": "AIMovement", "enabled": false, "detectPoint": "/probe", "platdormDetectRadius": 0.3,
+         "platformLayerMask": [0], "myBomb": "/hand/bomb", "HealthBar": "/bar", "knockbackTime": 2,
+         "PlayerIndex": 2, "bombCooldownSpeed": 1}],
+      "children": [{"name": "Skin0"}, {"name": "Skin1"}, {"name": "Skin2"}, {"name": "Skin3"}, {"name": "Skin4"},
+        {"name": "hip", "position": [0, 0.2, 0], "components": [
+          {"type": "RigidBody", "mass": 10, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3}]},
+        {"name": "arm", "position": [1.5, 0.5, 0], "components": [
+          {"type": "RigidBody", "mass": 5, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.2}]},
+        {"name": "hand", "position": [0, 0.5, 0.9], "children": [{"name": "bomb", "active": false}]},
+        {"name": "bar", "position": [0, 3, 0], "active": false},
+        {"name": "probe", "position": [0, -1, 1]}]})")
+            .Ok());
+  }
+};
+
+using EnemyRunner = RunnerWith<EnemyContent>;
 
 /// An "ArenaEnemy" at (x, 1, z); `set` is JSON for the root's components ("\"AIMovement\": {...}"), or empty.
 inline std::string ArenaEnemyAt(std::string_view name, float x, float z, std::string_view set = "") {

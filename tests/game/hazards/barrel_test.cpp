@@ -48,7 +48,7 @@ TEST(Barrel, OnlyACharacterSetsItOffAndTheBlastCostsFiftyOnTopOfTheKnockback) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GameRunner run(testing::HazardArena(testing::ArenaEnemyAt("Enemy", 4, 0) + BarrelAt("Barrel", 1.5f, 1.2f, 0) +
+    testing::HazardRunner run(testing::HazardArena(testing::ArenaEnemyAt("Enemy", 4, 0) + BarrelAt("Barrel", 1.5f, 1.2f, 0) +
                                         BarrelAt("Other", -3, 0.5f, 3) +
                                         R"(, {"name": "Dummy", "tag": "Player", "position": [-3, 0.5, -3],
                                              "components": [{"type": "BoxCollider"}]})"));
@@ -90,7 +90,7 @@ TEST(Barrel, OnlyACharacterSetsItOffAndTheBlastCostsFiftyOnTopOfTheKnockback) {
 }
 
 TEST(Barrel, FallingOntoTheGroundOrAnotherBarrelLeavesItWholeAndOntoThePlayerBlowsItInThatStep) {
-  GameRunner run(testing::HazardArena(BarrelAt("Low", 3, 0.5f, 3) + BarrelAt("High", 3, 2.5f, 3) +
+  testing::HazardRunner run(testing::HazardArena(BarrelAt("Low", 3, 0.5f, 3) + BarrelAt("High", 3, 2.5f, 3) +
                                       BarrelAt("OnPlayer", 0, 3.5f, 0)));
   testing::PlayRecorder sounds(run.GetWorld());
   auto* player = run.Get<PlayerMovement>("/Player");

@@ -111,8 +111,7 @@ TEST(Car, ABrokenRouteIsReportedOnceAndTheCarStandsStill) {
 
 TEST(Car, AKinematicCarShovesACharacterOutOfItsWay) {
   // A car body 2 m wide drives along x = 0 through the player standing at the origin.
-  testing::AddHazardContent();
-  GameRunner run(testing::HazardArena(R"(, {"name": "W0", "position": [0, 0, -6]}, {"name": "W1", "position": [0, 0, 6]},
+  testing::HazardRunner run(testing::HazardArena(R"(, {"name": "W0", "position": [0, 0, -6]}, {"name": "W1", "position": [0, 0, 6]},
       {"name": "Car", "position": [0, 0.6, -6], "components": [
         {"type": "RigidBody", "isKinematic": true}, {"type": "BoxCollider", "size": [2, 1.2, 3]},
         {"type": "CarMovement", "waypoints": ["/W0", "/W1"], "isLooping": false}]})"));

@@ -19,26 +19,27 @@
 
 namespace game::testing {
 
-inline void AddHazardContent() {
-  AddEnemyContent();
-  static bool added = false;
-  if (added) return;
-  added = true;
-  engine::Content& content = engine::Content::Default();
-  ASSERT_TRUE(content
-                  .AddTemplateText("TestAsteroid", R"({"name": "Asteroid", "layer": 12, "components": [
-      {"type": "RigidBody", "mass": 20}, {"type": "SphereCollider", "radius": 0.5},
-      {"type": "Puncher", "asteroid": true, "Damagable": true, "punch": "ThrowSound"}]})")
-                  .Ok());
-  ASSERT_TRUE(content
-                  .AddTemplateText("TestBarrel", R"({"name": "Barrel", "tag": "Barel", "layer": 12, "components": [
-      {"type": "RigidBody", "mass": 15}, {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "Barrel"}]})")
-                  .Ok());
-}
+/// The enemy content plus an asteroid and a barrel, for one test.
+class HazardContent : public EnemyContent {
+ public:
+  HazardContent() {
+    engine::Content& content = *this;
+    EXPECT_TRUE(content
+                    .AddTemplateText("TestAsteroid", R"({"name": "Asteroid", "layer": 12, "components": [
+        {"type": "RigidBody", "mass": 20}, {"type": "SphereCollider", "radius": 0.5},
+        {"type": "Puncher", "asteroid": true, "Damagable": true, "punch": "ThrowSound"}]})")
+                    .Ok());
+    EXPECT_TRUE(content
+                    .AddTemplateText("TestBarrel", R"({"name": "Barrel", "tag": "Barel", "layer": 12, "components": [
+        {"type": "RigidBody", "mass": 15}, {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "Barrel"}]})")
+                    .Ok());
+  }
+};
+
+using HazardRunner = RunnerWith<HazardContent>;
 
 /// The arena with `extraObjects` (JSON object nodes, comma first).
 inline std::string HazardArena(std::string_view extraObjects = "") {
-  AddHazardContent();
   std::string scene = EnemyArena(extraObjects);
   const auto replace = [&scene](std::string_view from, std::string_view to) {
     const std::size_t at = scene.find(from);

@@ -15,15 +15,15 @@ namespace {
 
 using engine::Vec3;
 
-void AddTile() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  ASSERT_TRUE(engine::Content::Default()
-                  .AddTemplateText("TestTile", R"({"name": "Tile", "tag": "Ground", "components": [
+/// The game's content plus a 2 m tile.
+struct TileContent : engine::Content {
+  TileContent() : Content(Content::Default().Root()) {
+    EXPECT_TRUE(AddTemplateText("TestTile", R"({"name": "Tile", "tag": "Ground", "components": [
       {"type": "BoxCollider", "size": [2, 0.4, 2]}]})")
-                  .Ok());
-}
+                    .Ok());
+  }
+};
+using TileRunner = testing::RunnerWith<TileContent>;
 
 TEST(TileRow, LaysLine1TilesAlongXFromTheBuilderAtHeightZeroAsItsChildren) {
   struct Case {
@@ -41,13 +41,12 @@ TEST(TileRow, LaysLine1TilesAlongXFromTheBuilderAtHeightZeroAsItsChildren) {
       {"none for 0", 0, 2, {0, 0, 0}, 0, 0},
       {"none for a negative count", -2, 2, {0, 0, 0}, 0, 0},
   };
-  AddTile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::GameRunner run(R"({"objects": [{"name": "Bridge", "position": [)" + std::to_string(c.builder.x) +
-                            ", " + std::to_string(c.builder.y) + ", " + std::to_string(c.builder.z) +
-                            R"(], "components": [{"type": "NewBehaviourScript", "Tile": "TestTile", "Line1": )" +
-                            std::to_string(c.line1) + R"(, "spacing": )" + std::to_string(c.spacing) + "}]}]}");
+    TileRunner run(R"({"objects": [{"name": "Bridge", "position": [)" + std::to_string(c.builder.x) + ", " +
+                   std::to_string(c.builder.y) + ", " + std::to_string(c.builder.z) +
+                   R"(], "components": [{"type": "NewBehaviourScript", "Tile": "TestTile", "Line1": )" +
+                   std::to_string(c.line1) + R"(, "spacing": )" + std::to_string(c.spacing) + "}]}]}");
     run.Frames(2);
     const engine::Transform& bridge = run.Find("/Bridge")->GetTransform();
     const int expected = c.line1 > 0 ? c.line1 : 0;

@@ -57,7 +57,7 @@ TEST(PunchingGlove, ChargesPausesPunchesAndPausesForEverArmedOnlyWhilePunching) 
       {7.5, false, -1, 0.575f},
       {10.5, true, 2, 1.525f},     // the next punch
   };
-  GameRunner run(testing::HazardArena(Trap({5, 1, 5})));
+  testing::HazardRunner run(testing::HazardArena(Trap({5, 1, 5})));
   run.Frames(1);
   const double start = run.GetWorld().Time();
   auto* puncher = run.Get<Puncher>("/Trap/Glove");
@@ -81,7 +81,7 @@ TEST(PunchingGlove, ChargesPausesPunchesAndPausesForEverArmedOnlyWhilePunching) 
 
 TEST(PunchingGlove, APunchFlingsThePlayerStandingInFrontAndTheChargeLeavesItAlone) {
   // The trap 2.5 m in front of the player, punching back at it: the glove's face ends 0.1 m inside its capsule.
-  GameRunner run(testing::HazardArena(Trap({0, 1.2f, -2.2f}, 1.5f)));
+  testing::HazardRunner run(testing::HazardArena(Trap({0, 1.2f, -2.2f}, 1.5f)));
   testing::PlayRecorder sounds(run.GetWorld());
   run.Frames(1);
   auto* player = run.Get<PlayerMovement>("/Player");
@@ -125,7 +125,7 @@ TEST(PunchingGlove, TheHandlerActsOnlyWhenArmedAndAnAsteroidBurstsOnACharacterOr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GameRunner run(testing::HazardArena(testing::ArenaEnemyAt("Enemy", 4, 0) + R"(,
+    testing::HazardRunner run(testing::HazardArena(testing::ArenaEnemyAt("Enemy", 4, 0) + R"(,
         {"name": "Dummy", "tag": "Player", "position": [-3, 0.5, -3], "components": [{"type": "BoxCollider"}]},
         {"name": "Fist", "position": [1.5, 1.2, 0], "components": [
           {"type": "RigidBody", "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3},
@@ -157,7 +157,7 @@ TEST(PunchingGlove, TheHandlerActsOnlyWhenArmedAndAnAsteroidBurstsOnACharacterOr
 }
 
 TEST(PunchingGlove, AReusedAsteroidFallsFromRestAndBurstsWhereItLands) {
-  GameRunner run(testing::HazardArena());
+  testing::HazardRunner run(testing::HazardArena());
   testing::PlayRecorder sounds(run.GetWorld());
   run.Frames(1);
   engine::SceneObject* rock = ObjectPooler::instance->GetObject("Asteroid");

@@ -35,7 +35,7 @@ std::string StandingBarrels(int count) {
 TEST(SkyDrops, TheSignBlinksForThreeSecondsAfterFiveAndTheAsteroidDropsAsItGoesOut) {
   for (bool signActive : {false, true}) {
     SCOPED_TRACE(signActive ? "a sign that starts lit blinks in the other phase" : "a sign that starts dark");
-    GameRunner run(testing::HazardArena(
+    testing::HazardRunner run(testing::HazardArena(
         Drops(R"(, "spawnRandomly": true, "YSpawnPos": 10, "minX": 2, "maxX": 2, "minZ": -3, "maxZ": -3)",
               signActive)));
     run.Frames(1);
@@ -85,7 +85,7 @@ TEST(SkyDrops, ABarrelDropsOntoThePlayerOnlyWhileFewerThanTheCapStand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GameRunner run(testing::HazardArena(StandingBarrels(c.standing) + Drops(R"(, "YSpawnPos": 6)") + R"(,
+    testing::HazardRunner run(testing::HazardArena(StandingBarrels(c.standing) + Drops(R"(, "YSpawnPos": 6)") + R"(,
         {"template": "TestBarrel", "name": "Late", "active": false, "position": [5, 0.5, 5]})"));
     run.Frames(1);
     const double start = run.GetWorld().Time();
@@ -110,7 +110,7 @@ TEST(SkyDrops, ABarrelDropsOntoThePlayerOnlyWhileFewerThanTheCapStand) {
 }
 
 TEST(SkyDrops, SwitchingTheDriverOffMidWarningStopsTheDropAndPutsTheSignOut) {
-  GameRunner run(testing::HazardArena(Drops(R"(, "spawnRandomly": true, "YSpawnPos": 10, "maxX": 3, "maxZ": 3)")));
+  testing::HazardRunner run(testing::HazardArena(Drops(R"(, "spawnRandomly": true, "YSpawnPos": 10, "maxX": 3, "maxZ": 3)")));
   run.Frames(1);
   const double start = run.GetWorld().Time();
   run.AdvanceSeconds(start + 6.25 - run.GetWorld().Time());
@@ -129,7 +129,7 @@ TEST(SkyDrops, WithoutASignTheDropsComeUnannouncedAndAMissingPoolIsReportedEachT
       "spawnRandomly": true, "detectionInterval": 1, "flickerDuration": 1}]})");
   const std::string pool = R"({"prefabName": "Asteroid", "prefab": "TestAsteroid", "poolSize": 2},)";
   scene.erase(scene.find(pool), pool.size());
-  GameRunner run(scene);
+  testing::HazardRunner run(scene);
   run.AdvanceSeconds(6.1);  // drops at 2, 4 and 6 s
   EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning, "Prefab name not found in object pool: Asteroid"), 3);
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();

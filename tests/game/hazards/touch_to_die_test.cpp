@@ -42,7 +42,6 @@ std::string ZoneScene(bool trigger, const std::string& extraObjects) {
 class KillZone : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::AddEnemyContent();
     testing::UiSpy::Register();
   }
 };
@@ -66,7 +65,7 @@ TEST_F(KillZone, ACharacterThatFallsInDiesWhateverItsHitPointsAndAnEnemyIsSwitch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::GameRunner run(ZoneScene(c.trigger, std::string(R"(, {"template": "ArenaEnemy", "name": "Who",
+    testing::EnemyRunner run(ZoneScene(c.trigger, std::string(R"(, {"template": "ArenaEnemy", "name": "Who",
         "tag": ")") + c.tag + R"(", "position": [0, 1, 0], "set": {"": {"Health": {"maxHealth": )" +
                                                  std::to_string(c.hitPoints) + "}}}}"));
     engine::SceneObject* who = run.Find("/Who");
@@ -104,7 +103,7 @@ TEST_F(KillZone, ACharacterThatFallsInDiesWhateverItsHitPointsAndAnEnemyIsSwitch
 TEST_F(KillZone, ABarrelBlowsUpAtTheZoneOnlyWhenItEntersTheVolume) {
   for (bool trigger : {true, false}) {
     SCOPED_TRACE(trigger ? "a volume: the barrel is blown up at the zone" : "a solid zone: nothing happens");
-    testing::GameRunner run(ZoneScene(trigger, R"(,
+    testing::EnemyRunner run(ZoneScene(trigger, R"(,
       {"name": "Barrel", "tag": "Barel", "position": [6, 0, 3], "components": [
         {"type": "RigidBody", "mass": 20}, {"type": "BoxCollider"}]},
       {"name": "Crate", "position": [-6, 0, 3], "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}]})"));

@@ -34,12 +34,11 @@ std::string ArenaMatch() {
 }
 
 TEST(ArenaMatch, WonWhenTheLastEnemyDiesAndLostWhenThePlayerDies) {
-  testing::AddCharacterContent();
   testing::UiSpy::Register();
   for (bool enemySees : {false, true}) {
     SCOPED_TRACE(enemySees ? "the enemy sees the player and bombs it: lost"
                            : "the player bombs the enemy: won");
-    testing::GameRunner run(ArenaMatch());
+    testing::CharacterRunner run(ArenaMatch());
     run.Frames(1);
     auto* ui = run.Get<testing::UiSpy>("/Managers");
     auto* player = run.Get<PlayerMovement>("/Player");

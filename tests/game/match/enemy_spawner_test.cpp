@@ -15,16 +15,15 @@ namespace {
 
 using engine::Vec3;
 
-void AddLineupTemplates() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  for (const char* name : {"LineupA", "LineupB", "LineupC"}) {
-    ASSERT_TRUE(engine::Content::Default()
-                    .AddTemplateText(name, std::string(R"({"name": ")") + name + R"(", "tag": "Enemy"})")
-                    .Ok());
+/// The game's content plus three one-object enemy templates.
+struct LineupContent : engine::Content {
+  LineupContent() : Content(Content::Default().Root()) {
+    for (const char* name : {"LineupA", "LineupB", "LineupC"}) {
+      EXPECT_TRUE(AddTemplateText(name, std::string(R"({"name": ")") + name + R"(", "tag": "Enemy"})").Ok());
+    }
   }
-}
+};
+using LineupRunner = testing::RunnerWith<LineupContent>;
 
 /// A spawner with the three templates and `points` spawn points at (10 i, 0, 0) turned 10 i degrees.
 std::string LineupScene(int points) {
@@ -41,7 +40,6 @@ std::string LineupScene(int points) {
 }
 
 TEST(Lineup, OneEnemyPerSpawnPointOrNoneAtAll) {
-  AddLineupTemplates();
   struct Case {
     const char* what;
     int points;
@@ -57,7 +55,7 @@ TEST(Lineup, OneEnemyPerSpawnPointOrNoneAtAll) {
     SCOPED_TRACE(c.what);
     std::set<std::string> orders;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-      testing::GameRunner run(LineupScene(c.points), seed);
+      LineupRunner run(LineupScene(c.points), seed);
       run.Frames(1);
       const std::vector<engine::SceneObject*> spawned = run.GetWorld().FindObjectsWithTag("Enemy");
       EXPECT_EQ(run.Log().Contains(engine::LogLevel::Error,
@@ -87,10 +85,9 @@ TEST(Lineup, OneEnemyPerSpawnPointOrNoneAtAll) {
 }
 
 TEST(Lineup, TheDrawRefusesMoreSlotsThanTemplatesInsteadOfLoopingForever) {
-  AddLineupTemplates();
-  testing::GameRunner run;
-  std::vector<engine::TemplateRef> two = {engine::FindTemplate(engine::Content::Default(), "LineupA"),
-                                          engine::FindTemplate(engine::Content::Default(), "LineupB")};
+  LineupRunner run;
+  std::vector<engine::TemplateRef> two = {engine::FindTemplate(run.TestContent(), "LineupA"),
+                                          engine::FindTemplate(run.TestContent(), "LineupB")};
   EXPECT_TRUE(EnemySpawner::SelectRandomEnemies(two, 3).empty());
   EXPECT_TRUE(EnemySpawner::SelectRandomEnemies(two, -1).empty());
   EXPECT_EQ(run.ErrorCount(), 2);

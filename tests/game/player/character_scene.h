@@ -16,48 +16,51 @@
 
 namespace game::testing {
 
-/// Templates and the animator every character of these tests uses; added once.
-inline void AddCharacterContent() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  engine::Content& content = engine::Content::Default();
-  ASSERT_TRUE(content
-                  .AddTemplateText("TestBomb", R"({"name": "TestBomb", "tag": "Bomb", "components": [
-      {"type": "RigidBody", "useGravity": false, "continuousCollision": true},
-      {"type": "SphereCollider", "radius": 0.2},
-      {"type": "Bomb", "ball": "/", "h": 2, "gravity": -20, "lifeTime": 3}]})")
-                  .Ok());
-  ASSERT_TRUE(content
-                  .AddTemplateText("TestBombVfx", R"({"name": "TestBombVfx", "components": [
-      {"type": "ParticleEffect", "bursts": [{"time": 0, "count": 4}]}]})")
-                  .Ok());
-  ASSERT_TRUE(
-      content
-          .AddTemplateText("TestEnemy", R"({"name": "Enemy", "tag": "Enemy", "layer": 9, "components": [
-      {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
-      {"type": "CapsuleCollider", "radius": 0.5, "height": 2},
-      {"type": "Animator", "controller": "TestCharacter"},
-      {"type": "Health", "maxHealth": 100, "enemyHealth": true},
-      {"type": "RagdolMaintainer", "hip": "/hip"},
-      {"type": "FieldOfView"},
-      {"type": "OffScreenIndicator", "enabled": false},
-      {"type": "AIMovement", "myBomb": "/hand/bomb", "HealthBar": "/bar", "knockbackTime": 1}],
-    "children": [{"name": "Skin0"}, {"name": "Skin1"}, {"name": "Skin2"}, {"name": "Skin3"}, {"name": "Skin4"},
-      {"name": "hip", "position": [0, 0.2, 0], "components": [
-        {"type": "RigidBody", "mass": 10, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3}]},
-      {"name": "hand", "position": [0, 0.5, 0.9], "children": [{"name": "bomb", "active": false}]},
-      {"name": "bar", "position": [0, 3, 0], "active": false}]})")
-          .Ok());
-  auto controller = engine::AnimatorController::FromText(R"({
-      "parameters": [{"name": "Run", "type": "bool"}, {"name": "Throw", "type": "bool"},
-                     {"name": "TakeDamage", "type": "trigger"}],
-      "layers": [{"name": "Base", "states": [{"name": "idle"}, {"name": "win"}]},
-                 {"name": "Play", "weight": 0, "states": [{"name": "empty"}]}]})",
-                                                         "TestCharacter", content);
-  ASSERT_TRUE(controller.Ok()) << controller.ErrorMessage();
-  content.AddAsset<engine::AnimatorController>("TestCharacter", controller.Take());
-}
+/// The game's content plus the templates and the animator every character of these tests uses, for one test:
+/// give it to the test's runner.
+class CharacterContent : public engine::Content {
+ public:
+  CharacterContent() : Content(Content::Default().Root()) {
+      engine::Content& content = *this;
+    EXPECT_TRUE(content
+                    .AddTemplateText("TestBomb", R"({"name": "TestBomb", "tag": "Bomb", "components": [
+        {"type": "RigidBody", "useGravity": false, "continuousCollision": true},
+        {"type": "SphereCollider", "radius": 0.2},
+        {"type": "Bomb", "ball": "/", "h": 2, "gravity": -20, "lifeTime": 3}]})")
+                    .Ok());
+    EXPECT_TRUE(content
+                    .AddTemplateText("TestBombVfx", R"({"name": "TestBombVfx", "components": [
+        {"type": "ParticleEffect", "bursts": [{"time": 0, "count": 4}]}]})")
+                    .Ok());
+    EXPECT_TRUE(
+        content
+            .AddTemplateText("TestEnemy", R"({"name": "Enemy", "tag": "Enemy", "layer": 9, "components": [
+        {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
+        {"type": "CapsuleCollider", "radius": 0.5, "height": 2},
+        {"type": "Animator", "controller": "TestCharacter"},
+        {"type": "Health", "maxHealth": 100, "enemyHealth": true},
+        {"type": "RagdolMaintainer", "hip": "/hip"},
+        {"type": "FieldOfView"},
+        {"type": "OffScreenIndicator", "enabled": false},
+        {"type": "AIMovement", "myBomb": "/hand/bomb", "HealthBar": "/bar", "knockbackTime": 1}],
+      "children": [{"name": "Skin0"}, {"name": "Skin1"}, {"name": "Skin2"}, {"name": "Skin3"}, {"name": "Skin4"},
+        {"name": "hip", "position": [0, 0.2, 0], "components": [
+          {"type": "RigidBody", "mass": 10, "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3}]},
+        {"name": "hand", "position": [0, 0.5, 0.9], "children": [{"name": "bomb", "active": false}]},
+        {"name": "bar", "position": [0, 3, 0], "active": false}]})")
+            .Ok());
+    auto controller = engine::AnimatorController::FromText(R"({
+        "parameters": [{"name": "Run", "type": "bool"}, {"name": "Throw", "type": "bool"},
+                       {"name": "TakeDamage", "type": "trigger"}],
+        "layers": [{"name": "Base", "states": [{"name": "idle"}, {"name": "win"}]},
+                   {"name": "Play", "weight": 0, "states": [{"name": "empty"}]}]})",
+                                                           "TestCharacter", content);
+    EXPECT_TRUE(controller.Ok()) << controller.ErrorMessage();
+    if (controller.Ok()) content.AddAsset<engine::AnimatorController>("TestCharacter", controller.Take());
+  }
+};
+
+using CharacterRunner = RunnerWith<CharacterContent>;
 
 /// The arena with the player at (0, 1, 0) facing +z, plus `extraObjects` (JSON object nodes, comma first).
 inline std::string CharacterScene(std::string_view extraObjects = "") {
@@ -104,11 +107,10 @@ inline std::string EnemyAt(std::string_view name, float x, float z) {
 /// A test on the character scene: one world at a time, rebuilt by Build.
 class CharacterSceneTest : public ::testing::Test {
  protected:
-  void SetUp() override { AddCharacterContent(); }
   /// A fresh world of the scene with `extraObjects`, after its first frame.
   void Build(std::string_view extraObjects = "") {
     run.reset();
-    run = std::make_unique<GameRunner>(CharacterScene(extraObjects));
+    run = std::make_unique<CharacterRunner>(CharacterScene(extraObjects));
     run->Frames(1);
   }
 

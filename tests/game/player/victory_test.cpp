@@ -23,12 +23,11 @@ constexpr double kFrame = engine::World::kHeadlessFrameTime;
 class Victory : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::AddCharacterContent();
     std::string scene = testing::CharacterScene();
     // The arena's sound manager with the clip the victory plays, so the play can be heard by name.
     const std::string plain = R"({"type": "SoundManager"})";
     scene.replace(scene.find(plain), plain.size(), R"({"type": "SoundManager", "LevelClear": "LevelClear"})");
-    run = std::make_unique<testing::GameRunner>(scene);
+    run = std::make_unique<testing::CharacterRunner>(scene);
     sounds = std::make_unique<testing::PlayRecorder>(run->GetWorld());
     run->Frames(1);
     player = run->Get<PlayerMovement>("/Player");
