@@ -10,7 +10,11 @@
 //   fps_540x960, fps_1080x1920   frames per second
 //   draw_calls                   GL draw calls of a match frame (shadow pass, sky, meshes, effects, UI)
 //   mesh_instances               mesh instances drawn in a match frame
+//   cpu_ms_per_frame_540x960     processor time of all the process's threads per frame (GL's rasterising
+//                                threads included): the work, less swayed than fps by a busy machine
 #ifdef BLASTYARD_HAS_GL
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +37,15 @@ using engine::World;
 
 constexpr double kMidMatch = 8.0;  ///< s of game time before measuring: play has started, bombs fly
 
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 struct Measured {
+  double cpuMs = 0;  ///< per frame
   double fps = 0;
   double drawCalls = 0;
   double meshInstances = 0;
@@ -80,6 +92,7 @@ Measured Measure(int width, int height, int frames) {
     for (int i = 0; i < 10; ++i) frame();  // warm up: meshes, glyphs, sprites
     glFinish();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     long draws = 0, instances = 0;
     for (int i = 0; i < frames; ++i) {
       frame();
@@ -88,6 +101,7 @@ Measured Measure(int width, int height, int frames) {
     }
     glFinish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuStart;
     const engine::Renderer::Stats& st = rs.GetRenderer()->LastStats();
     if (const char* dir = std::getenv("RENDER_BENCH_PICTURE")) {
       const std::string path = std::string(dir) + "/render_bench_" + std::to_string(width) + ".png";
@@ -97,7 +111,8 @@ Measured Measure(int width, int height, int frames) {
                 "%d UI draws\n",
                 width, height, frames, seconds, st.drawCalls, st.meshInstances, st.triangles, st.particles,
                 st.uiDraws);
-    m = {frames / seconds, static_cast<double>(draws) / frames, static_cast<double>(instances) / frames};
+    m = {cpu * 1000 / frames, frames / seconds, static_cast<double>(draws) / frames,
+         static_cast<double>(instances) / frames};
   }
   return m;
 }
@@ -115,6 +130,7 @@ int main() {
   std::printf("figure fps_1080x1920 %.1f fps\n", large.fps);
   std::printf("figure draw_calls %.0f calls\n", small.drawCalls);
   std::printf("figure mesh_instances %.0f instances\n", small.meshInstances);
+  std::printf("figure cpu_ms_per_frame_540x960 %.2f ms\n", small.cpuMs);
   return 0;
 }
 

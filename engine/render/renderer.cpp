@@ -239,8 +239,6 @@ Renderer::Renderer(bool gles)
       meshShader_("mesh", gles, kMeshVertex, kMeshFragment),
       shadowShader_("shadow", gles, kShadowVertex, kShadowFragment),
       skyShader_("sky", gles, kSkyVertex, kSkyFragment),
-      particleShader_("particle", gles, kParticleVertex, kParticleFragment),
-      lineShader_("polyline", gles, kLineVertex, kLineFragment),
       uiShader_("ui", gles, kUiVertex, kUiFragment) {
   const std::uint8_t whiteTexel[4] = {255, 255, 255, 255};
   white_ = Texture(1, 1, Texture::Format::Rgba8, whiteTexel);
@@ -294,8 +292,8 @@ Renderer::Renderer(bool gles)
                         reinterpret_cast<const void*>(offsetof(LineVertex, color)));
   glBindVertexArray(0);
 
-  ok_ = meshShader_.Valid() && shadowShader_.Valid() && skyShader_.Valid() && particleShader_.Valid() &&
-        lineShader_.Valid() && uiShader_.Valid() && white_.Id() != 0;
+  ok_ = meshShader_.Valid() && shadowShader_.Valid() && skyShader_.Valid() && uiShader_.Valid() &&
+        white_.Id() != 0;
   if (!shadowOk) {
     glDeleteFramebuffers(1, &shadowFbo_);
     shadowFbo_ = 0;
@@ -311,6 +309,14 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &particleBuffer_);
   glDeleteVertexArrays(1, &lineVao_);
   glDeleteBuffers(1, &lineBuffer_);
+}
+
+bool Renderer::Compiled(LazyProgram& p, const char* name, const char* vertex, const char* fragment) {
+  if (!p.tried) {
+    p.tried = true;
+    p.program = ShaderProgram(name, gles_, vertex, fragment);  // a failure is logged once, then skipped
+  }
+  return p.program.Valid();
 }
 
 // ---- gathering
@@ -633,9 +639,9 @@ void Renderer::DrawParticlesAndLines(const Mat4& viewProjection, const CameraVie
       prevRight = r;
     }
   }
-  if (!lines_.empty()) {
-    glUseProgram(lineShader_.Id());
-    glUniformMatrix4fv(lineShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  if (!lines_.empty() && Compiled(lineShader_, "polyline", kLineVertex, kLineFragment)) {
+    glUseProgram(lineShader_.program.Id());
+    glUniformMatrix4fv(lineShader_.program.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     if (lines_.size() > lineCapacity_) {
@@ -661,12 +667,12 @@ void Renderer::DrawParticlesAndLines(const Mat4& viewProjection, const CameraVie
     }
   }
   stats_.particles = static_cast<int>(particles_.size());
-  if (!particles_.empty()) {
-    glUseProgram(particleShader_.Id());
-    glUniformMatrix4fv(particleShader_.Uniform("uViewProjection"), 1, GL_FALSE,
+  if (!particles_.empty() && Compiled(particleShader_, "particle", kParticleVertex, kParticleFragment)) {
+    glUseProgram(particleShader_.program.Id());
+    glUniformMatrix4fv(particleShader_.program.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
-    glUniform3fv(particleShader_.Uniform("uCameraRight"), 1, glm::value_ptr(right));
-    glUniform3fv(particleShader_.Uniform("uCameraUp"), 1, glm::value_ptr(up));
+    glUniform3fv(particleShader_.program.Uniform("uCameraRight"), 1, glm::value_ptr(right));
+    glUniform3fv(particleShader_.program.Uniform("uCameraUp"), 1, glm::value_ptr(up));
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
     if (particles_.size() > particleCapacity_) {

@@ -5,7 +5,8 @@
 // strips; then the UI (images, text, rich text, indicators) in window pixels: world-space canvases projected
 // through the camera, farthest first, then the indicators, then the screen-space canvases on top. Needs a
 // current GL 3.3 core or GLES 3.0 context with the loader initialised (the platform's window does both);
-// every GL object lives as long as the renderer.
+// every GL object lives as long as the renderer. The particle and polyline programs are compiled when first
+// used, so start-up compiles only what a first frame needs.
 //
 // The renderer draws what has registered itself: mesh renderers, the light and the settings with the render
 // scene, particle effects and polylines with the effects system, canvases and indicators with the UI system.
@@ -137,7 +138,16 @@ class Renderer {
   bool ok_ = false;
   bool gles_ = false;
   FrameBuffer target_;
-  ShaderProgram meshShader_, shadowShader_, skyShader_, particleShader_, lineShader_, uiShader_;
+  /// A program made when first needed: what the first frame does not draw is not compiled before it.
+  struct LazyProgram {
+    ShaderProgram program;
+    bool tried = false;
+  };
+  /// Compiles `p` on first use; whether it can draw.
+  bool Compiled(LazyProgram& p, const char* name, const char* vertex, const char* fragment);
+
+  ShaderProgram meshShader_, shadowShader_, skyShader_, uiShader_;
+  LazyProgram particleShader_, lineShader_;
   GLuint shadowFbo_ = 0;
   GLuint shadowDepth_ = 0;
   GLuint emptyVao_ = 0;
