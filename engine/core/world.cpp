@@ -71,9 +71,15 @@ World::~World() {
   for (auto& o : objects_) {
     for (auto& c : o->components_) c->sequences_.Shutdown();
   }
-  roots_.clear();
-  persistentRoots_.clear();
-  while (!objects_.empty()) objects_.pop_back();
+  // Each root's subtree children first: a component's destructor may still walk up its transforms (a collider
+  // leaving rebuilds its parent's body), and the order of objects_ says nothing about the hierarchy once a
+  // destruction has swapped its slots around.
+  for (std::vector<SceneObject*>* list : {&roots_, &persistentRoots_}) {
+    const std::vector<SceneObject*> roots = std::move(*list);
+    list->clear();
+    for (SceneObject* root : roots) DeleteSubtree(*root);
+  }
+  while (!objects_.empty()) objects_.pop_back();  // none should be left; an unlinked one would be a bug elsewhere
   systems_.clear();
 }
 
