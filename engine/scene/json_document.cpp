@@ -1,8 +1,9 @@
 #include "engine/scene/json_document.h"
 
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace engine {
@@ -84,6 +85,7 @@ class DomBuilder {
   std::vector<int> valueLines;
   std::size_t errorPosition_ = 0;
   std::string error_;
+  bool tooDeep_ = false;  ///< stopped at kMaxContentDepth
 
  private:
   Json* Place(Json&& v) {
@@ -106,9 +108,14 @@ class DomBuilder {
     return true;
   }
   bool Open(Json&& v) {
+    if (stack_.size() >= static_cast<std::size_t>(kMaxContentDepth)) {
+      tooDeep_ = true;
+      return false;
+    }
     stack_.push_back(Place(std::move(v)));
     return true;
   }
+
 
   LineState& lines_;
   std::vector<Json*> stack_;
@@ -148,6 +155,10 @@ Result<std::shared_ptr<const JsonDocument>> ParseJsonDocument(std::string_view t
   LineIterator first(text.data(), &state);
   LineIterator last(text.data() + text.size(), &state);
   const bool ok = Json::sax_parse(first, last, &builder);
+  if (builder.tooDeep_) {
+    return Error{source + ":" + std::to_string(state.line) + ": arrays and objects nest deeper than " +
+                 std::to_string(kMaxContentDepth) + " levels"};
+  }
   if (!ok || !builder.error_.empty()) {
     int line = 1;
     int column = 1;
@@ -171,12 +182,30 @@ Result<std::shared_ptr<const JsonDocument>> ParseJsonDocument(std::string_view t
   return std::shared_ptr<const JsonDocument>(std::move(doc));
 }
 
-Result<std::shared_ptr<const JsonDocument>> LoadJsonDocument(const std::string& path, std::string source) {
+Result<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes, const std::string& source) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Error{source + ": is a folder, not a file"};
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{(source.empty() ? path : source) + ": cannot be read"};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return ParseJsonDocument(buffer.str(), source.empty() ? path : std::move(source));
+  if (!in) return Error{source + ": cannot be read"};
+  std::string text;
+  std::array<char, 1 << 16> chunk{};
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (text.size() + got > maxBytes) {
+      return Error{source + ": longer than " + std::to_string(maxBytes >> 20) + " MB, which no such file needs"};
+    }
+    text.append(chunk.data(), got);
+  }
+  if (in.bad()) return Error{source + ": cannot be read"};
+  return text;
+}
+
+Result<std::shared_ptr<const JsonDocument>> LoadJsonDocument(const std::string& path, std::string source) {
+  if (source.empty()) source = path;
+  Result<std::string> text = ReadWholeFile(path, kMaxContentFileBytes, source);
+  if (!text) return Error{text.ErrorMessage()};
+  return ParseJsonDocument(text.Value(), std::move(source));
 }
 
 }  // namespace engine
