@@ -1,25 +1,48 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/scene/json_document.h"
 #include "engine/ui/ui_driver.h"
 
 namespace app {
 namespace {
 
+// The words of a line up to a comment: a word starting with # ends the line.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i < line.size() && line[i] == '#') break;
     const std::size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
     if (i > start) out.push_back(line.substr(start, i - start));
   }
+  return out;
+}
+
+// A word from the file as a message shows it: in quotes, control and non-ASCII bytes escaped, cut short, so a
+// binary or endless line cannot flood the terminal.
+std::string Quoted(std::string_view word) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  out += "\"";
+  if (word.size() > kShown) out += " (" + std::to_string(word.size()) + " bytes, cut)";
   return out;
 }
 
@@ -34,6 +57,8 @@ std::optional<double> Number(std::string_view word) {
 
 engine::Result<Script> Script::Parse(std::string_view text, const std::string& source) {
   Script script;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // editors on some systems start files with it
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   int lineNumber = 0;
   double lastTime = 0;
   std::size_t pos = 0;
@@ -43,20 +68,25 @@ engine::Result<Script> Script::Parse(std::string_view text, const std::string& s
     pos = end + 1;
     ++lineNumber;
     const std::vector<std::string_view> w = Words(line);
-    if (w.empty() || w[0].front() == '#') continue;
+    if (w.empty()) continue;
     auto fail = [&](const std::string& what) {
       return engine::Error{source + ":" + std::to_string(lineNumber) + ": " + what};
     };
     ScriptCommand c;
     c.line = lineNumber;
     const std::optional<double> time = Number(w[0]);
-    if (!time || *time < 0) return fail("expected a time in game seconds (0 or more), got \"" + std::string(w[0]) + "\"");
+    if (!time || *time < 0) return fail("expected a time in game seconds (0 or more), got " + Quoted(w[0]));
     if (*time < lastTime) return fail("times must not go down");
     c.time = lastTime = *time;
     if (w.size() < 2) return fail("expected a verb (tap, stick, ad, quit) after the time");
     const std::string_view verb = w[1];
     if (verb == "tap") {
       if (w.size() != 3 || w[2].front() != '/') return fail("tap takes one object path, e.g. /Canvas/MainMenu/Play");
+      constexpr std::size_t kLongestPath = 1024;
+      const bool control = std::any_of(w[2].begin(), w[2].end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f;
+      });
+      if (control || w[2].size() > kLongestPath) return fail("not an object path: " + Quoted(w[2]));
       c.verb = ScriptCommand::Verb::Tap;
       c.path = std::string(w[2]);
     } else if (verb == "stick") {
@@ -77,7 +107,7 @@ engine::Result<Script> Script::Parse(std::string_view text, const std::string& s
       if (w.size() != 2) return fail("quit takes no arguments");
       c.verb = ScriptCommand::Verb::Quit;
     } else {
-      return fail("unknown verb \"" + std::string(verb) + "\" (tap, stick, ad, quit)");
+      return fail("unknown verb " + Quoted(verb) + " (tap, stick, ad, quit)");
     }
     script.commands_.push_back(std::move(c));
   }
@@ -85,11 +115,9 @@ engine::Result<Script> Script::Parse(std::string_view text, const std::string& s
 }
 
 engine::Result<Script> Script::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return engine::Error{"cannot read the script file " + path};
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path);
+  engine::Result<std::string> text = engine::ReadWholeFile(path, kMaxScriptBytes, "the script file " + path);
+  if (!text) return engine::Error{text.ErrorMessage()};
+  return Parse(text.Value(), path);
 }
 
 ScriptPlayer::ScriptPlayer(engine::World& world, Script script) : world_(world), script_(std::move(script)) {

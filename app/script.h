@@ -8,8 +8,9 @@
 //   9.0  ad skip            how the next rewarded video ends: complete | skip | fail-load | fail-show
 //   40   quit
 //
-// Blank lines and lines starting with # are ignored. Times never go down. A line that does not read is an
-// error naming its line number; the app then exits with the usage code 2.
+// A # at the start of a word starts a comment to the end of the line; blank lines are ignored, as is a
+// byte-order mark. Times never go down. A line that does not read is an error naming its line number; the app
+// then exits with the usage code 2. A script longer than kMaxScriptBytes, or a folder, is refused.
 
 #include <cstddef>
 #include <optional>
@@ -23,6 +24,8 @@
 #include "engine/core/world.h"
 
 namespace app {
+
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
 struct ScriptCommand {
   enum class Verb { Tap, Stick, Ad, Quit };

@@ -36,6 +36,38 @@ TEST(Script, ReadsEveryVerbAndSkipsComments) {
   EXPECT_DOUBLE_EQ(c[4].time, 9.5);
 }
 
+// A comment may follow a command; a byte-order mark at the start is not part of the first line.
+TEST(Script, TrailingCommentsAndAByteOrderMarkAreIgnored) {
+  auto script = Script::Parse("\xEF\xBB\xBF" "0.5 tap /Canvas/Play#1  # the button\n1 stick 1 0 #right\n2 quit\t# done\n",
+                              "s");
+  ASSERT_TRUE(script.Ok()) << script.ErrorMessage();
+  const auto& c = script.Value().Commands();
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0].path, "/Canvas/Play#1");  // inside a word, # is part of it
+  EXPECT_EQ(c[1].stick.x, 1.0f);
+  EXPECT_EQ(c[2].verb, ScriptCommand::Verb::Quit);
+}
+
+// What a message repeats from the file is quoted, escaped and cut, so a binary or endless line cannot flood it.
+TEST(Script, MessagesQuoteAndCutWhatTheyRepeat) {
+  const struct {
+    std::string line;
+    const char* shown;
+  } cases[] = {
+      {std::string("1 \x01\xff\x1b[2J"), "unknown verb \"\\x01\\xff\\x1b[2J\""},
+      {"1 " + std::string(10'000'000, 'v'), "(10000000 bytes, cut)"},
+      {std::string("\x7f" "5 quit"), "got \"\\x7f5\""},
+      {std::string("1 tap /Canvas/\x02"), "not an object path: \"/Canvas/\\x02\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    auto script = Script::Parse(c.line, "run.txt");
+    ASSERT_FALSE(script.Ok());
+    EXPECT_NE(script.ErrorMessage().find(c.shown), std::string::npos) << script.ErrorMessage().substr(0, 200);
+    EXPECT_LT(script.ErrorMessage().size(), 200u);
+  }
+}
+
 TEST(Script, ABadLineIsNamedByItsNumber) {
   const char* cases[] = {
       "1 jump",              // unknown verb
