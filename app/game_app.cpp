@@ -1,10 +1,16 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "engine/ads/ad_video_panel.h"
 #include "engine/base/log.h"
 #include "engine/prefs/preferences.h"
+#include "engine/scene/content.h"
 #include "game/progression/ad_wheel.h"
 #include "game/progression/choose_level.h"
 
@@ -20,7 +26,66 @@ GameApp::~GameApp() {
   report_.reset();
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether two paths name one file: the same inode when both exist, else the same absolute, normalised path.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  const fs::path x = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path y = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return !x.empty() && x == y;
+}
+
+// Whether `path` lies inside the folder `dir` (or is it): an existing file there is content the game reads.
+bool Inside(const std::string& path, const std::string& dir) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  const fs::path d = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (p.empty() || d.empty()) return false;
+  auto [dEnd, pAt] = std::mismatch(d.begin(), d.end(), p.begin(), p.end());
+  return dEnd == d.end() || (std::next(dEnd) == d.end() && dEnd->empty());  // "content/" ends in ""
+}
+
+}  // namespace
+
 engine::Status GameApp::Prepare() {
+  const AppOptions& o = Options();
+  prefsPath_ = o.prefs.empty() ? engine::DefaultPreferencesPath() : o.prefs;
+  if (prefsPath_ != ":memory:") {
+    std::error_code ec;
+    const fs::file_status st = fs::status(prefsPath_, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+      return engine::Error{"the preferences path " + prefsPath_ +
+                           " is not a regular file (--prefs :memory: keeps nothing)"};
+    }
+  }
+  // What the run writes must not be what it reads: a trace over the preferences would truncate them before
+  // they open.
+  std::vector<std::pair<std::string, std::string>> inputs;  // what, path
+  if (prefsPath_ != ":memory:") {
+    inputs.emplace_back("the preferences file", prefsPath_);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      inputs.emplace_back("the preferences file's log", prefsPath_ + suffix);
+  }
+  if (!o.script.empty()) inputs.emplace_back("the script", o.script);
+  if (!o.sceneFile.empty()) inputs.emplace_back("the scene file", o.sceneFile);
+  const std::string contentRoot = engine::Content::Default().Root();
+  for (const auto& [flag, output] : {std::pair<const char*, const std::string&>{"--trace", o.trace},
+                                     std::pair<const char*, const std::string&>{"--screenshot", o.screenshot}}) {
+    if (output.empty()) continue;
+    for (const auto& [what, input] : inputs) {
+      if (SameFile(output, input)) return engine::Error{std::string(flag) + " " + output + " is " + what};
+    }
+    std::error_code ec;
+    if (fs::exists(output, ec) && Inside(output, contentRoot))
+      return engine::Error{std::string(flag) + " " + output + " is a file of the game's content " + contentRoot};
+  }
+  if (!o.trace.empty() && !o.screenshot.empty() && SameFile(o.trace, o.screenshot))
+    return engine::Error{"--trace and --screenshot name the same file"};
+
   if (!Options().script.empty()) {
     engine::Result<Script> loaded = Script::Load(Options().script);
     if (!loaded) return engine::Error{loaded.ErrorMessage()};
@@ -36,8 +101,7 @@ engine::Status GameApp::Prepare() {
 
 bool GameApp::OnWorldCreated() {
   started_ = std::chrono::steady_clock::now();
-  engine::SetPlayerPrefs(
-      engine::OpenPreferences(Options().prefs.empty() ? engine::DefaultPreferencesPath() : Options().prefs));
+  engine::SetPlayerPrefs(engine::OpenPreferences(prefsPath_));
   engine::World& world = GetWorld();
   // Attached before the first scene loads, so the trace and the report see that load too.
   if (trace_) trace_->Attach(world);
@@ -59,6 +123,7 @@ void GameApp::OnBeforeFrame() {
 
 bool GameApp::OnAfterFrame() {
   report_->AfterFrame();
+  if (trace_ && trace_->Failed()) return true;
   if (scriptPlayer_ && scriptPlayer_->QuitRequested()) return true;
   if (!Options().headless || Options().seconds) return false;
   if (GetWorld().UnscaledTime() >= kHeadlessLimit - 1e-9) return true;
@@ -73,6 +138,10 @@ bool GameApp::OnAfterFrame() {
 
 int GameApp::OnFinished(int exitCode) {
   engine::PlayerPrefs().Save();
+  if (trace_ && trace_->Failed()) {
+    std::fprintf(stderr, "blastyard: %s\n", trace_->FailureMessage().c_str());
+    exitCode = 1;
+  }
   const std::string line = report_ ? report_->Line(WallSeconds(), WindowFps()) : std::string("{}");
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);

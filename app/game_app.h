@@ -22,7 +22,8 @@ class GameApp final : public App {
   explicit GameApp(AppOptions options);
   ~GameApp() override;
 
-  /// Reads the script and opens the trace file; an error here is a usage error (exit code 2).
+  /// Checks the paths (a preferences path that is no regular file, a trace or screenshot over a file the game
+  /// reads), reads the script and opens the trace file; an error here is a usage error (exit code 2).
   [[nodiscard]] engine::Status Prepare();
 
  protected:
@@ -37,6 +38,7 @@ class GameApp final : public App {
  private:
   [[nodiscard]] double WallSeconds() const;
 
+  std::string prefsPath_;  ///< the store's file, or ":memory:"
   std::optional<Script> script_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<ScriptPlayer> scriptPlayer_;

@@ -1,6 +1,8 @@
 #include "app/trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "engine/camera/camera_system.h"
 #include "engine/camera/virtual_camera.h"
@@ -17,9 +19,11 @@ engine::Json Number(double v) { return std::isfinite(v) ? engine::Json(v) : engi
 }  // namespace
 
 bool Trace::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  failure_.clear();
   file_.reset(std::fopen(path.c_str(), "w"));
   if (!file_) {
-    error = "cannot write the trace file " + path;
+    error = "cannot write the trace file " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -66,7 +70,7 @@ void Trace::Detach() {
 Trace::~Trace() { Detach(); }
 
 void Trace::Write(const engine::Json& event) {
-  if (!file_ || writing_) return;
+  if (!file_ || writing_ || Failed()) return;
   writing_ = true;
   engine::Json line = engine::Json::object();
   // The frame's time, not Time(): inside a physics step that reads the step's time, which trails the frame's,
@@ -76,9 +80,14 @@ void Trace::Write(const engine::Json& event) {
   for (auto it = event.begin(); it != event.end(); ++it) line[it.key()] = it.value();
   // Invalid UTF-8 in a message (from content) is replaced, never thrown.
   const std::string text = line.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
-  std::fputs(text.c_str(), file_.get());
-  std::fputc('\n', file_.get());
-  std::fflush(file_.get());
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), file_.get()) >= 0 && std::fputc('\n', file_.get()) != EOF &&
+                       std::fflush(file_.get()) == 0;
+  if (!written) {
+    failure_ = "cannot write the trace file " + path_ + ": " + (errno != 0 ? std::strerror(errno) : "write failed");
+    writing_ = false;
+    return;
+  }
   ++lines_;
   writing_ = false;
 }

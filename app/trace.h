@@ -13,7 +13,8 @@
 //   {"ev":"camera","live":"/FollowCam"}                      the live camera changed (null: none)
 //   {"ev":"ad","what":"show","unit":"Rewarded_Android","state":"requested"}
 //
-// Lines are flushed as they are written, so a run that dies still leaves its trace up to that point.
+// Lines are flushed as they are written, so a run that dies still leaves its trace up to that point. A line that
+// cannot be written (a full disk) stops the trace: Failed() says so and the run ends with an error.
 
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,9 @@ class Trace final : public engine::WorldObserver,
   /// Writes one event line; `event` gets `t` and `f` in front of its own keys.
   void Write(const engine::Json& event);
   [[nodiscard]] long LinesWritten() const { return lines_; }
+  /// A line could not be written; nothing more is.
+  [[nodiscard]] bool Failed() const { return !failure_.empty(); }
+  [[nodiscard]] const std::string& FailureMessage() const { return failure_; }
 
   // Observers.
   void OnSceneLoaded(const std::string& name, int buildIndex) override;
@@ -71,6 +75,8 @@ class Trace final : public engine::WorldObserver,
   bool prefsObserved_ = false;
   bool writing_ = false;  ///< a line is being written: a log line from inside it is not traced again
   long lines_ = 0;
+  std::string path_;
+  std::string failure_;
 };
 
 }  // namespace app
