@@ -22,6 +22,12 @@ void MemoryPreferences::SetFloat(std::string_view key, float value) {
   Notify({PrefEvent::Kind::Float, std::string(key), 0, value});
 }
 
+int MemoryPreferences::UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) {
+  const int value = change(values_.FindInt(key).value_or(defaultValue));
+  SetInt(key, value);
+  return value;
+}
+
 void MemoryPreferences::Save() { Notify({PrefEvent::Kind::Flush, {}, 0, 0.0f}); }
 
 }  // namespace engine

@@ -41,6 +41,10 @@ class Preferences {
   [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;
   virtual void SetInt(std::string_view key, int value) = 0;
   virtual void SetFloat(std::string_view key, float value) = 0;
+  /// Changes an int key in one step no other copy of the game can come between: reads the stored int (or
+  /// `defaultValue` when the key is missing or holds a float), stores `change` of it and returns what was
+  /// stored. Increments (coins) go through here, so two copies on one store add up.
+  virtual int UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) = 0;
   /// Flushes to persistent storage. Writes are already kept if the process dies; Save also makes them survive
   /// a power loss.
   virtual void Save() = 0;
@@ -65,6 +69,7 @@ class MemoryPreferences final : public Preferences {
   [[nodiscard]] bool HasKey(std::string_view key) const override;
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
+  int UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) override;
   void Save() override;
 
  private:
@@ -73,7 +78,8 @@ class MemoryPreferences final : public Preferences {
 
 /// One SQLite row per key in WAL mode. Every write is its own committed transaction, so a process killed
 /// right after a write keeps it; Save() checkpoints the log into the database file with a sync. Reads come
-/// from a cache loaded at open and updated by every write.
+/// from a cache, which is loaded again whenever another connection (another copy of the game) has committed
+/// since (PRAGMA data_version, one cheap query per read), so no copy works from a stale value.
 class SqlitePreferences final : public Preferences {
  public:
   /// Opens or creates the store at `path`, creating its directory. A file that is not a readable preferences
@@ -88,6 +94,8 @@ class SqlitePreferences final : public Preferences {
   [[nodiscard]] bool HasKey(std::string_view key) const override;
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
+  /// Reads, changes and writes inside one immediate transaction.
+  int UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) override;
   /// Also retries any write that failed earlier (disk full, database busy).
   void Save() override;
 
@@ -99,13 +107,19 @@ class SqlitePreferences final : public Preferences {
   [[nodiscard]] static std::unique_ptr<SqlitePreferences> Connect(const std::string& path, std::string& error,
                                                                   bool& damaged);
   [[nodiscard]] bool LoadRows(std::string& error, bool& damaged);
+  /// Loads the rows again when another connection has committed since the last look; keys whose last write
+  /// failed keep this run's value.
+  void Refresh() const;
+  [[nodiscard]] long long DataVersion() const;
   void Write(std::string_view key, PrefValue value);
   [[nodiscard]] bool Store(std::string_view key, PrefValue value);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;  ///< prepared once, parameters bound per write
-  PrefTable cache_;
+  sqlite3_stmt* dataVersion_ = nullptr;
+  mutable long long seenVersion_ = -1;
+  mutable PrefTable cache_;
   std::unordered_set<std::string> unsaved_;  ///< keys whose last write failed; the cache holds their value
 };
 

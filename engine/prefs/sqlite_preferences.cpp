@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -102,6 +103,7 @@ Result<std::string> MoveAside(const std::string& path) {
 
 SqlitePreferences::~SqlitePreferences() {
   sqlite3_finalize(upsert_);
+  sqlite3_finalize(dataVersion_);
   // The last connection to close checkpoints the log into the database and removes it.
   sqlite3_close_v2(db_);
 }
@@ -182,40 +184,92 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
   code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) return fail(code, "cannot set synchronous mode");
   if (fresh) {
-    const std::string create =
-        Cat("BEGIN; ", kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; COMMIT");
-    code = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+    // Under the write lock, and only if no other copy of the game starting at the same moment made it first.
+    code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code, "cannot create the table");
+    bool stillEmpty = false;
+    {
+      Statement count(db, "SELECT count(*) FROM sqlite_schema");
+      stillEmpty = count.Step() == SQLITE_ROW && sqlite3_column_int(count.Get(), 0) == 0;
+    }
+    const std::string create = stillEmpty ? Cat(kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; ") : "";
+    code = sqlite3_exec(db, (create + "COMMIT").c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail(code, "cannot create the table");
+    }
   }
+  code = sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &store->dataVersion_,
+                            nullptr);
+  if (code != SQLITE_OK) return fail(code, "cannot prepare the version check");
+  store->seenVersion_ = store->DataVersion();
   if (!store->LoadRows(error, damaged)) return nullptr;
   code = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_, nullptr);
   if (code != SQLITE_OK) return fail(code, "cannot prepare the write");
   return store;
 }
 
-bool SqlitePreferences::LoadRows(std::string& error, bool& damaged) {
-  Statement rows(db_, "SELECT key, type, value FROM prefs");
+namespace {
+
+// The stored value of one row, or nothing when the row breaks what our writes keep (only an outside edit does).
+std::optional<PrefValue> RowValue(sqlite3_stmt* row, int typeColumn, int valueColumn) {
+  const auto* typeText = sqlite3_column_text(row, typeColumn);
+  const std::string_view type = typeText == nullptr ? std::string_view()
+                                                    : reinterpret_cast<const char*>(typeText);
+  const sqlite3_int64 value = sqlite3_column_int64(row, valueColumn);
+  const bool valid = sqlite3_column_type(row, valueColumn) == SQLITE_INTEGER && value >= INT_MIN &&
+                     value <= INT_MAX && (type == kTypeInt || type == kTypeFloat);
+  if (!valid) return std::nullopt;
+  return PrefValue{type == kTypeInt ? PrefValue::Type::Int : PrefValue::Type::Float,
+                   static_cast<std::int32_t>(value)};
+}
+
+// Every valid row into `into`; `skipped` gets the keys of invalid ones. SQLITE_DONE or the error code.
+int ReadRows(sqlite3* db, PrefTable& into, std::vector<std::string>* skipped) {
+  Statement rows(db, "SELECT key, type, value FROM prefs");
   int code = SQLITE_OK;
   while ((code = rows.Step()) == SQLITE_ROW) {
-    const std::string key = rows.Text(0);
-    const std::string type = rows.Text(1);
-    sqlite3_stmt* row = rows.Get();
-    const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-    const bool valid = sqlite3_column_type(row, 2) == SQLITE_INTEGER && value >= INT_MIN &&
-                       value <= INT_MAX && (type == kTypeInt || type == kTypeFloat);
-    if (!valid) {
-      // Only an outside edit gets here (the table's checks stop our own writes); losing one key beats losing
-      // all.
-      LogWarning("Preferences database ", path_, ": skipped key \"", key, "\" with an invalid value");
-      continue;
+    const std::optional<PrefValue> value = RowValue(rows.Get(), 1, 2);
+    if (value) {
+      into.Set(rows.Text(0), *value);
+    } else if (skipped != nullptr) {
+      skipped->push_back(rows.Text(0));
     }
-    cache_.Set(key, {type == kTypeInt ? PrefValue::Type::Int : PrefValue::Type::Float,
-                     static_cast<std::int32_t>(value)});
   }
+  return code;
+}
+
+}  // namespace
+
+bool SqlitePreferences::LoadRows(std::string& error, bool& damaged) {
+  std::vector<std::string> skipped;
+  const int code = ReadRows(db_, cache_, &skipped);
+  // Losing one key beats losing all.
+  for (const std::string& key : skipped)
+    LogWarning("Preferences database ", path_, ": skipped key \"", key, "\" with an invalid value");
   if (code == SQLITE_DONE) return true;
   damaged = IsDamage(code);
   error = Cat("cannot load: ", sqlite3_errmsg(db_));
   return false;
+}
+
+long long SqlitePreferences::DataVersion() const {
+  if (dataVersion_ == nullptr) return -1;
+  const long long version = sqlite3_step(dataVersion_) == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
+  sqlite3_reset(dataVersion_);
+  return version;
+}
+
+void SqlitePreferences::Refresh() const {
+  const long long version = DataVersion();
+  if (version == seenVersion_ || version < 0) return;
+  PrefTable fresh;
+  if (ReadRows(db_, fresh, nullptr) != SQLITE_DONE) return;  // keep what we have; the next read tries again
+  for (const std::string& key : unsaved_) {
+    if (const PrefValue* mine = cache_.Find(key)) fresh.Set(key, *mine);
+  }
+  cache_ = std::move(fresh);
+  seenVersion_ = version;
 }
 
 Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::string& path) {
@@ -248,14 +302,19 @@ Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::st
 }
 
 int SqlitePreferences::GetInt(std::string_view key, int defaultValue) const {
+  Refresh();
   return cache_.FindInt(key).value_or(defaultValue);
 }
 
 float SqlitePreferences::GetFloat(std::string_view key, float defaultValue) const {
+  Refresh();
   return cache_.FindFloat(key).value_or(defaultValue);
 }
 
-bool SqlitePreferences::HasKey(std::string_view key) const { return cache_.Has(key); }
+bool SqlitePreferences::HasKey(std::string_view key) const {
+  Refresh();
+  return cache_.Has(key);
+}
 
 void SqlitePreferences::SetInt(std::string_view key, int value) {
   Write(key, PrefValue::FromInt(value));
@@ -268,6 +327,7 @@ void SqlitePreferences::SetFloat(std::string_view key, float value) {
 }
 
 void SqlitePreferences::Write(std::string_view key, PrefValue value) {
+  Refresh();  // "unchanged" must mean unchanged in the file, not in a cache another copy has overtaken
   const bool changed = cache_.Set(key, value);
   const bool pending = !unsaved_.empty() && unsaved_.contains(std::string(key));
   // Games set the same value every frame; a write that changes nothing costs no disk I/O.
@@ -297,6 +357,43 @@ bool SqlitePreferences::Store(std::string_view key, PrefValue value) {
   LogError("Cannot save preference \"", key, "\" to ", path_, ": ", sqlite3_errmsg(db_),
            "; kept for this run and retried at the next save");
   return false;
+}
+
+int SqlitePreferences::UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) {
+  Refresh();
+  // IMMEDIATE takes the write lock before the read, so no other copy can write between the two.
+  const bool pending = unsaved_.contains(std::string(key));  // this run's value is newer than the file's
+  if (!pending && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    int current = defaultValue;
+    int code = SQLITE_OK;
+    {
+      Statement read(db_, "SELECT type, value FROM prefs WHERE key = ?1");
+      const char* keyText = key.empty() ? "" : key.data();
+      if (key.size() <= static_cast<std::size_t>(INT_MAX))
+        sqlite3_bind_text(read.Get(), 1, keyText, static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      code = read.Step();
+      if (code == SQLITE_ROW) {
+        const std::optional<PrefValue> stored = RowValue(read.Get(), 0, 1);
+        if (stored && stored->type == PrefValue::Type::Int) current = stored->bits;
+      }
+    }
+    if (code == SQLITE_ROW || code == SQLITE_DONE) {
+      const int next = change(current);
+      if (Store(key, PrefValue::FromInt(next)) &&
+          sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        cache_.Set(key, PrefValue::FromInt(next));
+        Notify({PrefEvent::Kind::Int, std::string(key), next, 0.0f});
+        return next;
+      }
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  // Busy past the timeout, a full disk, or earlier writes still unsaved: this run keeps the value and Save
+  // retries the write (as a plain write, so a copy running meanwhile may be overwritten).
+  LogWarning("Cannot update preference \"", key, "\" in ", path_, " in one step: ", sqlite3_errmsg(db_));
+  const int next = change(cache_.FindInt(key).value_or(defaultValue));
+  SetInt(key, next);
+  return next;
 }
 
 void SqlitePreferences::Save() {

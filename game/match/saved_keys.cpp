@@ -51,11 +51,10 @@ int SaturatingAdd(long long a, long long b) {
 }
 
 int AddCoins(long long delta) {
+  // One step in the store, so coins earned by two copies of the game on one store add up.
   const IntKey coins = Coins();
-  int balance = SaturatingAdd(coins.Read(), delta);
-  if (balance < 0) balance = 0;
-  coins.Write(balance);
-  return balance;
+  return engine::PlayerPrefs().UpdateInt(coins.name, coins.defaultValue,
+                                         [delta](int balance) { return std::max(0, SaturatingAdd(balance, delta)); });
 }
 
 }  // namespace saved_keys

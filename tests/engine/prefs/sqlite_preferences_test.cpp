@@ -227,5 +227,58 @@ TEST(SqlitePreferences, WriteBlockedByAnotherWriterIsKeptAndSavedLater) {
   EXPECT_EQ(reopened->GetInt("coins"), 10);
 }
 
+// Two copies of the game on one file: what one writes, the other reads next, and an unchanged-looking write
+// of a value the other has changed still reaches the file.
+TEST(SqlitePreferences, TwoStoresOnOneFileSeeEachOthersWrites) {
+  TempDir dir;
+  const std::string path = dir.File("prefs.sqlite");
+  auto a = OpenOk(path);
+  auto b = OpenOk(path);
+  ASSERT_TRUE(a && b);
+  a->SetInt("SoundOff", 1);
+  a->SetFloat("Power", 1.5f);
+  EXPECT_EQ(b->GetInt("SoundOff"), 1);
+  EXPECT_EQ(b->GetFloat("Power"), 1.5f);
+  b->SetInt("SoundOff", 0);
+  EXPECT_EQ(a->GetInt("SoundOff", -1), 0);
+  b->SetInt("SoundOff", 1);
+  a->SetInt("SoundOff", 0);  // a last saw 0, but the file holds b's 1
+  b.reset();
+  a.reset();
+  EXPECT_EQ(OpenOk(path)->GetInt("SoundOff", -1), 0);
+}
+
+// Two processes adding coins at once on one file: every increment counts.
+TEST(SqlitePreferences, IncrementsFromTwoProcessesAddUp) {
+  TempDir dir;
+  const std::string path = dir.File("prefs.sqlite");
+  OpenOk(path)->SetInt("Coins", 100);  // closed again: SQLite connections must not cross a fork
+  constexpr int kEach = 150;
+  std::vector<pid_t> children;
+  for (int c = 0; c < 2; ++c) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      LogCapture quiet;
+      auto opened = SqlitePreferences::Open(path);
+      if (!opened) _exit(2);
+      auto mine = opened.Take();
+      for (int i = 0; i < kEach; ++i) {
+        (void)mine->GetInt("Coins");  // the game reads the balance between awards
+        mine->UpdateInt("Coins", 0, [c](int v) { return v + (c == 0 ? 1 : 10); });
+      }
+      // A fallback to a plain write would make the sum come out wrong; say so distinctly.
+      _exit(quiet.Count(LogLevel::Warning) + quiet.Count(LogLevel::Error) == 0 ? 0 : 3);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_EQ(OpenOk(path)->GetInt("Coins"), 100 + kEach * 11);
+}
+
 }  // namespace
 }  // namespace engine
