@@ -1,14 +1,19 @@
 // The arena's physics through raw Bullet calls and through the engine (scene objects, components, sync, events),
 // stepped side by side in one run: hexagonal tiles, characters with an 11-bone ragdoll each (half of them free at
 // a time, switching every 2 s), bombs in flight with swept collision, and barrels. Prints microseconds per step
-// (median) for both and their ratio, at 1x and 4x the counts.
+// (median) for both and their ratio, at 1x and 4x the counts. Both sides build the same scene: each run prints
+// the broadphase pairs, manifolds and contact points of both worlds (averaged over the steps; they agree within
+// a few per cent) and the allocations per step, Bullet's own (btAlignedAlloc) and, for the engine, operator new.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,7 +29,25 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/registration.h"
 
+// Allocation counters: Bullet's through its allocator hook, everything else through operator new.
+std::atomic<long> gBulletAllocs{0};
+std::atomic<long> gNews{0};
+
+void* operator new(std::size_t size) {
+  ++gNews;
+  if (void* p = std::malloc(size > 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
+
+void* CountedBulletAlloc(std::size_t size) {
+  ++gBulletAllocs;
+  return std::malloc(size);
+}
+void CountedBulletFree(void* p) { std::free(p); }
 
 using engine::Quat;
 using engine::Vec3;
@@ -68,6 +91,9 @@ constexpr BoneDef kBones[] = {
     {9, 0, -0.45f, 0, 1, 0.06f, 0.45f, 1, 1, 0, 0, 1.5f},
 };
 constexpr int kBoneCount = 11;
+constexpr float kRootHeight = 0.9f;  // m from the feet to the root capsule's centre
+// The pelvis is placed from the feet; the root's transform sits at its capsule's centre, so both sides subtract it.
+float LocalY(const BoneDef& d) { return d.parent < 0 ? d.y - kRootHeight : d.y; }
 
 // The animation: limbs swing about x with the walk.
 Quat Sway(int bone, float t) {
@@ -114,6 +140,29 @@ btQuaternion B(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
 // ---- raw Bullet ---------------------------------------------------------------------------------------------
 
+// The engine's rule: static or kinematic against static or kinematic needs no pair, unless one is a trigger.
+struct SkipStaticPairs final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
+        b->hasContactResponse()) {
+      return false;
+    }
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+/// Pairs, manifolds and contact points of a world now.
+struct Work {
+  double pairs = 0, manifolds = 0, points = 0;
+  void Add(btDiscreteDynamicsWorld& w) {
+    pairs += w.getPairCache()->getNumOverlappingPairs();
+    btDispatcher& d = *w.getDispatcher();
+    manifolds += d.getNumManifolds();
+    for (int i = 0; i < d.getNumManifolds(); ++i) points += d.getManifoldByIndexInternal(i)->getNumContacts();
+  }
+};
+
 class RawArena {
  public:
   explicit RawArena(const Counts& n) {
@@ -148,6 +197,7 @@ class RawArena {
       dynamic_.push_back(body);
     }
   }
+  [[nodiscard]] btDiscreteDynamicsWorld& World() { return world_; }
   ~RawArena() {
     for (int i = world_.getNumConstraints() - 1; i >= 0; --i) world_.removeConstraint(world_.getConstraint(i));
     for (int i = world_.getNumCollisionObjects() - 1; i >= 0; --i) world_.removeCollisionObject(world_.getCollisionObjectArray()[i]);
@@ -168,7 +218,7 @@ class RawArena {
       btTransform world[kBoneCount];
       for (int k = 0; k < kBoneCount; ++k) {
         const BoneDef& d = kBones[k];
-        const btTransform local(B(Sway(k, t)), btVector3(d.x, d.y, d.z));
+        const btTransform local(B(Sway(k, t)), btVector3(d.x, LocalY(d), d.z));
         world[k] = (d.parent < 0 ? c.root->getWorldTransform() : world[d.parent]) * local;
         c.motion[k]->setWorldTransform(world[k]);
       }
@@ -223,7 +273,8 @@ class RawArena {
   void AddCharacter(int i) {
     Character c;
     const Vec3 start = CharacterStart(i);
-    c.root = NewBody(5, Shape(new btCapsuleShape(0.3f, 1.2f)), btTransform(btQuaternion::getIdentity(), B(start + Vec3(0, 0.9f, 0))));
+    c.root = NewBody(5, Shape(new btCapsuleShape(0.3f, 1.2f)),
+                     btTransform(btQuaternion::getIdentity(), B(start + Vec3(0, kRootHeight, 0))));
     c.root->setAngularFactor(0);
     world_.addRigidBody(c.root, 1 << kRoots, MaskOf(kRoots));
     dynamic_.push_back(c.root);
@@ -233,7 +284,8 @@ class RawArena {
       btCollisionShape* s = d.shape == 0 ? Shape(new btBoxShape(btVector3(d.a, d.b, d.a)))
                             : d.shape == 1 ? Shape(new btCapsuleShape(d.a, std::max(0.0f, d.b - 2 * d.a)))
                                            : Shape(new btSphereShape(d.a));
-      world[k] = (d.parent < 0 ? c.root->getWorldTransform() : world[d.parent]) * btTransform(btQuaternion::getIdentity(), btVector3(d.x, d.y, d.z));
+      world[k] = (d.parent < 0 ? c.root->getWorldTransform() : world[d.parent]) *
+                 btTransform(btQuaternion::getIdentity(), btVector3(d.x, LocalY(d), d.z));
       c.motion[k] = Own(new btDefaultMotionState(world[k]));
       c.bones[k] = NewBody(d.mass, s, world[k], c.motion[k]);
       c.bones[k]->setDamping(0.05f, 0.85f);
@@ -297,7 +349,7 @@ class RawArena {
   }
 
   btDefaultCollisionConfiguration config_;
-  btCollisionDispatcher dispatcher_{&config_};
+  SkipStaticPairs dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
@@ -399,6 +451,7 @@ class EngineArena {
     }
   }
   void Step() { world_.Frame(kDt); }
+  [[nodiscard]] btDiscreteDynamicsWorld& Bullet() { return world_.System<engine::PhysicsWorld>().Bullet(); }
   /// Bomb contact events delivered so far, and pairs touching now: the engine side did the same work.
   [[nodiscard]] std::pair<int, std::size_t> Activity() {
     int contacts = 0;
@@ -410,7 +463,7 @@ class EngineArena {
   void AddCharacter(int i) {
     engine::SceneObject* root = world_.CreateObject("Character");
     root->SetLayer(kRoots);
-    root->GetTransform().SetPosition(CharacterStart(i) + Vec3(0, 0.9f, 0));
+    root->GetTransform().SetPosition(CharacterStart(i) + Vec3(0, kRootHeight, 0));
     auto* rb = root->AddComponent<engine::RigidBody>();
     rb->SetMass(5);
     rb->SetFreezeRotation(true, true, true);
@@ -424,7 +477,7 @@ class EngineArena {
       const BoneDef& d = kBones[k];
       engine::SceneObject* bone = world_.CreateObject("Bone", d.parent < 0 ? root : objects[static_cast<std::size_t>(d.parent)]);
       bone->SetLayer(kFreeBones);
-      bone->GetTransform().SetLocalPosition({d.x, d.parent < 0 ? d.y - 0.9f : d.y, d.z});
+      bone->GetTransform().SetLocalPosition({d.x, LocalY(d), d.z});
       auto* body = bone->AddComponent<engine::RigidBody>();
       body->SetMass(d.mass);
       body->SetDrag(0.05f);
@@ -442,10 +495,7 @@ class EngineArena {
         engine::Joint* j = d.joint == 1 ? static_cast<engine::Joint*>(bone->AddComponent<engine::HingeJoint>())
                                         : static_cast<engine::Joint*>(bone->AddComponent<engine::ConeTwistJoint>());
         j->connectedBody = objects[static_cast<std::size_t>(d.parent)]->GetComponent<engine::RigidBody>();
-        j->axis = {d.ax, d.ay, d.az};
-        // The frames are taken when the joint is enabled: after the fields are set.
-        j->SetEnabled(false);
-        j->SetEnabled(true);
+        j->axis = {d.ax, d.ay, d.az};  // the joint takes its frames from these at the first step
       }
       objects.push_back(bone);
       character->bones.push_back(body);
@@ -469,11 +519,14 @@ void Measure(const char* label, const Counts& n, int steps) {
   RawArena raw(n);
   EngineArena eng(n);
   std::vector<double> rawUs, engUs;
+  Work rawWork, engWork;
+  long rawBullet = 0, engBullet = 0, engNews = 0;
   using Clock = std::chrono::steady_clock;
   for (int s = 0; s < steps; ++s) {
     // Alternate which goes first so that neither always runs on a cold cache.
     for (int k = 0; k < 2; ++k) {
       const bool rawNow = (k == 0) == (s % 2 == 0);
+      const long bullet0 = gBulletAllocs, news0 = gNews;
       const auto t0 = Clock::now();
       if (rawNow) {
         raw.Step(s);
@@ -482,6 +535,9 @@ void Measure(const char* label, const Counts& n, int steps) {
       }
       const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
       (rawNow ? rawUs : engUs).push_back(us);
+      (rawNow ? rawBullet : engBullet) += gBulletAllocs - bullet0;
+      if (!rawNow) engNews += gNews - news0;
+      (rawNow ? rawWork : engWork).Add(rawNow ? raw.World() : eng.Bullet());
     }
   }
   const double r = Median(rawUs), e = Median(engUs);
@@ -489,6 +545,12 @@ void Measure(const char* label, const Counts& n, int steps) {
   std::printf("%s: %d tiles, %d characters, %d bombs, %d barrels, %d steps: raw %.1f us, engine %.1f us "
               "(%d bomb contact events, %zu pairs touching at the end)\n",
               label, n.tiles, n.characters, n.bombs, n.barrels, steps, r, e, contacts, touching);
+  const double perStep = 1.0 / steps;
+  std::printf("%s: per step, raw / engine: %.1f / %.1f pairs, %.1f / %.1f manifolds, %.1f / %.1f contact points; "
+              "%.1f / %.1f Bullet allocations, %.1f engine allocations\n",
+              label, rawWork.pairs * perStep, engWork.pairs * perStep, rawWork.manifolds * perStep,
+              engWork.manifolds * perStep, rawWork.points * perStep, engWork.points * perStep, rawBullet * perStep,
+              engBullet * perStep, engNews * perStep);
   char line[128];
   std::snprintf(line, sizeof line, "figure physics_raw_us_%s %.1f us", label, r);
   gFigures.push_back(line);
@@ -496,11 +558,20 @@ void Measure(const char* label, const Counts& n, int steps) {
   gFigures.push_back(line);
   std::snprintf(line, sizeof line, "figure physics_ratio_%s %.3f x", label, e / r);
   gFigures.push_back(line);
+  std::snprintf(line, sizeof line, "figure physics_contact_points_ratio_%s %.3f x", label,
+                engWork.points / std::max(rawWork.points, 1.0));
+  gFigures.push_back(line);
+  std::snprintf(line, sizeof line, "figure physics_bullet_allocs_per_step_%s %.1f allocs", label,
+                engBullet * perStep);
+  gFigures.push_back(line);
+  std::snprintf(line, sizeof line, "figure physics_engine_allocs_per_step_%s %.1f allocs", label, engNews * perStep);
+  gFigures.push_back(line);
 }
 
 }  // namespace
 
 int main() {
+  btAlignedAllocSetCustom(&CountedBulletAlloc, &CountedBulletFree);
   engine::TypeRegistry::Global().Register<BenchCharacter>("BenchCharacter");
   engine::TypeRegistry::Global().Register<BenchBomb>("BenchBomb");
   Measure("1x", {100, 8, 30, 5}, 1000);

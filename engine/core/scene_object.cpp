@@ -19,7 +19,9 @@ void SceneObject::SetLayer(int layer) {
     LogError("SceneObject ", Path(), ": layer ", layer, " is outside 0-31; kept ", layer_);
     return;
   }
+  if (layer == layer_) return;
   layer_ = layer;
+  ++world_->layerChanges_;
 }
 
 void SceneObject::SetActive(bool active) { world_->SetObjectActive(*this, active); }

@@ -78,6 +78,8 @@ class World {
   [[nodiscard]] double UnscaledTime() const { return unscaledTime_; }
   [[nodiscard]] std::uint64_t FrameCount() const { return frame_; }
   [[nodiscard]] std::uint64_t PhysicsStepCount() const { return physicsSteps_; }
+  /// Counts the changes of any object's layer (the physics refreshes its collision filters only after one).
+  [[nodiscard]] std::uint64_t LayerChanges() const { return layerChanges_; }
   [[nodiscard]] float TimeScale() const { return timeScale_; }
   void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
   [[nodiscard]] bool InPhysicsStep() const { return inPhysicsStep_; }
@@ -277,6 +279,7 @@ class World {
   double frameDeltaTime_ = 0;
   std::uint64_t frame_ = 0;
   std::uint64_t physicsSteps_ = 0;
+  std::uint64_t layerChanges_ = 0;
   float timeScale_ = 1;
   int targetFrameRate_ = -1;
   bool inPhysicsStep_ = false;

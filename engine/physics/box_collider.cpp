@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/bullet_math.h"
 
 namespace engine {
@@ -21,6 +22,10 @@ std::shared_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale, Phys
     return nullptr;
   }
   return std::make_shared<btBoxShape>(ToBullet(half));
+}
+
+void BoxCollider::Register(TypeRegistry& r) {
+  r.Register<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size_);
 }
 
 }  // namespace engine

@@ -4,8 +4,11 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class BoxCollider final : public Collider {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "BoxCollider";
   [[nodiscard]] const Vec3& Size() const { return size_; }
   void SetSize(const Vec3& size);
@@ -14,7 +17,6 @@ class BoxCollider final : public Collider {
   std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
 
  private:
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
   Vec3 size_{1};  ///< m, full extents
 };
 

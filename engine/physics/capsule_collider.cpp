@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 
@@ -28,6 +29,13 @@ std::shared_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale, 
   }
   // Bullet's height is the distance between the two cap centres.
   return std::make_shared<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
+}
+
+void CapsuleCollider::Register(TypeRegistry& r) {
+  r.Register<CapsuleCollider>("CapsuleCollider")
+      .Base<Collider>()
+      .Field("radius", &CapsuleCollider::radius_)
+      .Field("height", &CapsuleCollider::height_);
 }
 
 }  // namespace engine

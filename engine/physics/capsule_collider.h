@@ -4,9 +4,12 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 /// A capsule along the object's Y axis.
 class CapsuleCollider final : public Collider {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "CapsuleCollider";
   [[nodiscard]] float Radius() const { return radius_; }
   void SetRadius(float radius);
@@ -17,7 +20,6 @@ class CapsuleCollider final : public Collider {
   std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
 
  private:
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
   float radius_ = 0.5f;  ///< m, scaled by the larger of the x and z scales
   float height_ = 2;     ///< m, total, caps included (never less than twice the radius)
 };

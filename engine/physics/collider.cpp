@@ -2,6 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 
@@ -49,6 +50,14 @@ void Collider::ShapeChanged() {
 btCollisionShape* Collider::Shape() {
   if (!shape_ && physics_ != nullptr) shape_ = MakeShape(glm::abs(GetTransform().LossyScale()), *physics_);
   return shape_.get();
+}
+
+void Collider::Register(TypeRegistry& r) {
+  r.Register<Collider>("Collider")
+      .Field("center", &Collider::center_)
+      .Field("isTrigger", &Collider::isTrigger_)
+      .Field("friction", &Collider::friction_)
+      .Field("bounciness", &Collider::bounciness_);
 }
 
 }  // namespace engine

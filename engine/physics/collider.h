@@ -18,11 +18,12 @@ namespace engine {
 class PhysicsWorld;
 class RigidBody;
 class TypeRegistry;
-void RegisterPhysicsTypes(TypeRegistry& registry);
 
 class Collider : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "Collider";
+  static constexpr float kDefaultFriction = 0.6f;  ///< also a body's with no solid collider
   Collider();
   ~Collider() override;
 
@@ -56,14 +57,13 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class RigidBody;
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
 
   enum class Placement { None, BodyPart, Alone };
   btCollisionShape* Shape();  ///< made on first use
 
   Vec3 center_{0};        ///< m
   bool isTrigger_ = false;
-  float friction_ = 0.6f; ///< combined with the other side's by averaging
+  float friction_ = kDefaultFriction;  ///< combined with the other side's by averaging
   float bounciness_ = 0;  ///< 0-1, combined by averaging
 
   PhysicsWorld* physics_ = nullptr;   ///< set while in the world

@@ -4,9 +4,12 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 /// Hips, shoulders, neck: swing inside a cone around `axis`, twist about it.
 class ConeTwistJoint final : public Joint {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "ConeTwistJoint";
   float swingLimit1 = 45;  ///< degrees
   float swingLimit2 = 45;  ///< degrees

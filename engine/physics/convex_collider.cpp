@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -55,6 +56,15 @@ std::shared_ptr<btCollisionShape> ConvexCollider::MakeShape(const Vec3& scale, P
     return nullptr;
   }
   return physics.SharedHull(points, kMargin);
+}
+
+void ConvexCollider::Register(TypeRegistry& r) {
+  r.Register<ConvexCollider>("ConvexCollider")
+      .Base<Collider>()
+      .Field("preset", &ConvexCollider::preset_)
+      .Field("points", &ConvexCollider::points_)
+      .Field("radius", &ConvexCollider::radius_)
+      .Field("height", &ConvexCollider::height_);
 }
 
 }  // namespace engine

@@ -7,10 +7,13 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 /// The convex hull of a point list, or a preset: "hexagon", a hexagonal prism of `radius` (centre to corner, a
 /// corner on +z) and `height` along Y (the floor tile). Identical hulls share one Bullet shape.
 class ConvexCollider final : public Collider {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "ConvexCollider";
   static constexpr float kMargin = 0.005f;  ///< m; Bullet puts a hull's margin outside it, so keep it thin
 
@@ -25,7 +28,6 @@ class ConvexCollider final : public Collider {
   std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
 
  private:
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
   std::string preset_;          ///< "" (use points) or "hexagon"
   std::vector<Vec3> points_;    ///< m, local
   float radius_ = 0.5f;         ///< m, for the preset

@@ -4,9 +4,12 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 /// Knees, elbows, pelvis-spine: one rotation axis with limits.
 class HingeJoint final : public Joint {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "HingeJoint";
   float lowerLimit = -45;  ///< degrees about `axis`
   float upperLimit = 45;   ///< degrees

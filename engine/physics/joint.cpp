@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -56,6 +57,16 @@ void Joint::CaptureFrames() {
     frameRotB_ = align;
   }
   framesCaptured_ = true;
+  framesConnected_ = connectedBody.Id();
+  framesAnchor_ = anchor;
+  framesAxis_ = axis;
+}
+
+void Joint::Register(TypeRegistry& r) {
+  r.Register<Joint>("Joint")
+      .Field("connectedBody", &Joint::connectedBody)
+      .Field("anchor", &Joint::anchor)
+      .Field("axis", &Joint::axis);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/bullet_math.h"
 
 namespace engine {
@@ -49,6 +50,13 @@ std::shared_ptr<btCollisionShape> MeshCollider::MakeShape(const Vec3& scale, Phy
                       ToBullet(vertices_[static_cast<std::size_t>(triangles_[t + 2])] * scale));
   }
   return std::make_shared<MeshShape>(std::move(mesh));
+}
+
+void MeshCollider::Register(TypeRegistry& r) {
+  r.Register<MeshCollider>("MeshCollider")
+      .Base<Collider>()
+      .Field("vertices", &MeshCollider::vertices_)
+      .Field("triangles", &MeshCollider::triangles_);
 }
 
 }  // namespace engine

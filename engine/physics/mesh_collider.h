@@ -6,9 +6,12 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 /// A static triangle mesh (never part of a moving body). `triangles` holds three vertex indices per triangle.
 class MeshCollider final : public Collider {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "MeshCollider";
   void SetMesh(std::vector<Vec3> vertices, std::vector<int> triangles);
 
@@ -17,7 +20,6 @@ class MeshCollider final : public Collider {
   [[nodiscard]] bool StaticOnly() const override { return true; }
 
  private:
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
   std::vector<Vec3> vertices_;  ///< m, local
   std::vector<int> triangles_;
 };

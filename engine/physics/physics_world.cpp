@@ -137,7 +137,7 @@ struct PhysicsWorld::Impl {
     bool trigger = false;
     ObjectId first, second;  ///< colliders, first has the lower Serial
     std::uint64_t firstSerial = 0, secondSerial = 0;
-    std::vector<RawPoint> points;
+    std::uint32_t firstPoint = 0, pointCount = 0;  ///< in points
   };
 
   btDefaultCollisionConfiguration config;
@@ -147,7 +147,13 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   LayerFilter filter;
   btCompoundShape empty{false, 0};  ///< the shape of a body with no solid collider
+  // Kept from step to step, so that a steady step allocates nothing for its events.
   std::vector<Event> events;
+  std::vector<RawPoint> points;
+  std::vector<Event> dispatching;  ///< this step's events while handlers run
+  std::vector<RawPoint> dispatchingPoints;
+  std::vector<ObjectId> receivers;
+  ContactEvent contact;
 };
 
 PhysicsWorld::PhysicsWorld(World& world) : EngineSystem(world), impl_(std::make_unique<Impl>()) {
@@ -312,12 +318,7 @@ void PhysicsWorld::AddJoint(Joint& j) {
 
 void PhysicsWorld::RemoveJoint(Joint& j) {
   if (j.physics_ != this) return;
-  if (j.constraint_ != nullptr) {
-    impl_->world.removeConstraint(j.constraint_);
-    delete j.constraint_;
-    j.constraint_ = nullptr;
-  }
-  j.constrainedA_ = j.constrainedB_ = nullptr;
+  DropConstraint(j);
   EraseItem(joints_, &j);
   j.physics_ = nullptr;
 }
@@ -325,12 +326,18 @@ void PhysicsWorld::RemoveJoint(Joint& j) {
 void PhysicsWorld::DetachJoints(RigidBody& b) {
   for (Joint* j : joints_) {
     if (j->constraint_ == nullptr || (j->constrainedA_ != &b && j->constrainedB_ != &b)) continue;
-    impl_->world.removeConstraint(j->constraint_);
-    delete j->constraint_;
-    j->constraint_ = nullptr;
-    j->constrainedA_ = j->constrainedB_ = nullptr;
+    DropConstraint(*j);
     jointsDirty_ = dirty_ = true;
   }
+}
+
+void PhysicsWorld::DropConstraint(Joint& j) {
+  if (j.constraint_ != nullptr) {
+    impl_->world.removeConstraint(j.constraint_);
+    delete j.constraint_;
+    j.constraint_ = nullptr;
+  }
+  j.constrainedA_ = j.constrainedB_ = nullptr;
 }
 
 void PhysicsWorld::MarkBodyDirty(RigidBody& b) {
@@ -351,6 +358,14 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
 // ---- flush: placements, shapes, joints -----------------------------------------------------------------------
 
 void PhysicsWorld::Flush() {
+  // A joint whose bodies, anchor or axis changed since it took its frames takes them again from the poses now
+  // (a joint added from code gets its fields after it was enabled).
+  for (Joint* j : joints_) {
+    if (!j->FramesStale()) continue;
+    j->CaptureFrames();
+    DropConstraint(*j);
+    jointsDirty_ = dirty_ = true;
+  }
   if (!dirty_) return;
   dirty_ = false;
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
@@ -451,17 +466,22 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
   }
   b.body_->setCollisionShape(shape);
   delete old;
-  b.body_->setFriction(parts.empty() ? 0.6f : parts[0]->friction_);
+  b.body_->setFriction(parts.empty() ? Collider::kDefaultFriction : parts[0]->friction_);
   b.body_->setRestitution(parts.empty() ? 0.0f : parts[0]->bounciness_);
   b.ApplySettings();
-  std::uint32_t group = 0;
-  for (Collider* p : parts) group |= LayerMask::Of(p->Object().Layer()).bits;
-  if (group == 0) group = LayerMask::Of(b.Object().Layer()).bits;
+  const std::uint32_t group = GroupOf(b);
   b.group_ = group;
   impl_->world.addRigidBody(b.body_, static_cast<int>(group), static_cast<int>(MaskOfLayers(group)));
   b.inBullet_ = true;
   if (!b.isKinematic_) b.body_->activate(true);
   jointsDirty_ = true;
+}
+
+std::uint32_t PhysicsWorld::GroupOf(const RigidBody& b) {
+  // The layers of the colliders that make its shape; a body with none is on its own object's layer.
+  std::uint32_t group = 0;
+  for (const Collider* p : b.shapeColliders_) group |= LayerMask::Of(p->Object().Layer()).bits;
+  return group != 0 ? group : LayerMask::Of(b.Object().Layer()).bits;
 }
 
 void PhysicsWorld::RefreshJoints() {
@@ -475,11 +495,7 @@ void PhysicsWorld::RefreshJoints() {
     RigidBody* b = toWorld ? nullptr : j->connectedBody.Get();
     auto live = [&](const RigidBody* rb) { return rb != nullptr && rb->physics_ == this && rb->inBullet_ && !rb->isKinematic_; };
     const bool want = live(a) && (toWorld || live(b)) && a != b;
-    if (j->constraint_ != nullptr && (!want || j->constrainedA_ != a || j->constrainedB_ != b)) {
-      impl_->world.removeConstraint(j->constraint_);
-      delete j->constraint_;
-      j->constraint_ = nullptr;
-    }
+    if (j->constraint_ != nullptr && (!want || j->constrainedA_ != a || j->constrainedB_ != b)) DropConstraint(*j);
     if (!want || j->constraint_ != nullptr) continue;
     const btTransform inA = ToBullet(j->framePosA_, j->frameRotA_);
     const btTransform inB = ToBullet(j->framePosB_, j->frameRotB_);
@@ -508,9 +524,7 @@ void PhysicsWorld::RefreshFilters(bool all) {
   }
   for (RigidBody* b : bodies_) {
     if (!b->inBullet_) continue;
-    std::uint32_t group = 0;
-    for (Collider* p : b->shapeColliders_) group |= LayerMask::Of(p->Object().Layer()).bits;
-    if (group == 0) group = LayerMask::Of(b->Object().Layer()).bits;
+    const std::uint32_t group = GroupOf(*b);
     if (!all && group == b->group_) continue;
     b->group_ = group;
     refresh(b->body_, group);
@@ -536,7 +550,10 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::PushPoses() {
-  RefreshFilters(false);  // objects that changed layer
+  if (const std::uint64_t changes = GetWorld().LayerChanges(); changes != layerChanges_) {
+    layerChanges_ = changes;
+    RefreshFilters(false);  // objects that changed layer
+  }
   for (RigidBody* b : bodies_) {
     const std::uint64_t v = b->GetTransform().Version();
     if (v == b->syncedVersion_) continue;
@@ -667,7 +684,9 @@ void PhysicsWorld::ForgetPairsOf(const Collider& c) {
 
 void PhysicsWorld::FindEvents() {
   auto& events = impl_->events;
+  auto& points = impl_->points;
   events.clear();
+  points.clear();
   btDispatcher& dispatcher = impl_->dispatcher;
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -701,6 +720,7 @@ void PhysicsWorld::FindEvents() {
     e.second = second->Id();
     e.firstSerial = first->Serial();
     e.secondSerial = second->Serial();
+    e.firstPoint = static_cast<std::uint32_t>(points.size());
     if (!trigger) {
       for (int k = 0; k < n; ++k) {
         const btManifoldPoint& p = m->getContactPoint(k);
@@ -712,10 +732,11 @@ void PhysicsWorld::FindEvents() {
         r.onSecond = swap ? onA : onB;
         r.normal = swap ? -normalBtoA : normalBtoA;
         r.distance = p.getDistance();
-        e.points.push_back(r);
+        points.push_back(r);
       }
     }
-    events.push_back(std::move(e));
+    e.pointCount = static_cast<std::uint32_t>(points.size()) - e.firstPoint;
+    events.push_back(e);
   }
   std::erase_if(touching_, [this](const auto& entry) { return entry.second.lastSeen != step_; });
   std::sort(events.begin(), events.end(), [](const Impl::Event& a, const Impl::Event& b) {
@@ -726,10 +747,13 @@ void PhysicsWorld::FindEvents() {
 void PhysicsWorld::DispatchEvents() {
   if (impl_->events.empty()) return;
   // Handlers may change anything; work from plain ids and skip what left the world meanwhile.
-  std::vector<Impl::Event> events;
+  std::vector<Impl::Event>& events = impl_->dispatching;
+  std::vector<Impl::RawPoint>& points = impl_->dispatchingPoints;
   events.swap(impl_->events);
+  points.swap(impl_->points);
   World& world = GetWorld();
-  std::vector<ObjectId> receivers;
+  std::vector<ObjectId>& receivers = impl_->receivers;
+  ContactEvent& contact = impl_->contact;
   for (const Impl::Event& e : events) {
     for (int side = 0; side < 2; ++side) {
       auto* self = dynamic_cast<Collider*>(ResolveObject(side == 0 ? e.first : e.second));
@@ -748,7 +772,6 @@ void PhysicsWorld::DispatchEvents() {
       }
       if (receivers.empty()) continue;
       RigidBody* otherBody = other->attachedBody_;
-      ContactEvent contact;
       TriggerEvent triggerEvent;
       if (e.trigger) {
         triggerEvent = {self, other, otherBody, &other->Object()};
@@ -757,8 +780,9 @@ void PhysicsWorld::DispatchEvents() {
         contact.otherCollider = other;
         contact.otherBody = otherBody;
         contact.otherObject = otherBody != nullptr ? &otherBody->Object() : &other->Object();
-        contact.points.reserve(e.points.size());
-        for (const Impl::RawPoint& p : e.points) {
+        contact.points.clear();
+        for (std::uint32_t k = 0; k < e.pointCount; ++k) {
+          const Impl::RawPoint& p = points[e.firstPoint + k];
           contact.points.push_back(side == 0 ? ContactPoint{p.onSecond, p.normal, p.distance}
                                              : ContactPoint{p.onFirst, -p.normal, p.distance});
         }

@@ -118,6 +118,8 @@ class PhysicsWorld final : public EngineSystem {
   void PlaceCollider(Collider& c);
   void RebuildBody(RigidBody& b);
   void RefreshJoints();
+  [[nodiscard]] static std::uint32_t GroupOf(const RigidBody& b);
+  void DropConstraint(Joint& j);
   void RefreshFilters(bool all);
   void Detach(Collider& c);
   void ApplyMoves(float dt);
@@ -141,6 +143,7 @@ class PhysicsWorld final : public EngineSystem {
   std::unordered_map<PairKey, PairState, PairKeyHash> touching_;
   std::map<std::vector<float>, std::weak_ptr<btConvexHullShape>> hulls_;
   std::uint64_t step_ = 0;
+  std::uint64_t layerChanges_ = 0;  ///< the World's count when the filters were last refreshed
   bool dirty_ = false;
   bool jointsDirty_ = false;
   bool writeOrderDirty_ = false;

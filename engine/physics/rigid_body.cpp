@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
@@ -282,6 +283,19 @@ bool RigidBody::IsSleeping() const { return body_ != nullptr && body_->getActiva
 
 void RigidBody::WakeUp() {
   if (body_ != nullptr && !isKinematic_) body_->activate(true);
+}
+
+void RigidBody::Register(TypeRegistry& r) {
+  r.Register<RigidBody>("RigidBody")
+      .Field("mass", &RigidBody::mass_)
+      .Field("useGravity", &RigidBody::useGravity_)
+      .Field("isKinematic", &RigidBody::isKinematic_)
+      .Field("freezeRotationX", &RigidBody::freezeRotationX_)
+      .Field("freezeRotationY", &RigidBody::freezeRotationY_)
+      .Field("freezeRotationZ", &RigidBody::freezeRotationZ_)
+      .Field("drag", &RigidBody::drag_)
+      .Field("angularDrag", &RigidBody::angularDrag_)
+      .Field("continuousCollision", &RigidBody::continuousCollision_);
 }
 
 }  // namespace engine

@@ -21,10 +21,10 @@ namespace engine {
 class Collider;
 class PhysicsWorld;
 class TypeRegistry;
-void RegisterPhysicsTypes(TypeRegistry& registry);
 
 class RigidBody final : public Component {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "RigidBody";
   RigidBody();
   ~RigidBody() override;
@@ -89,7 +89,6 @@ class RigidBody final : public Component {
  private:
   friend class PhysicsWorld;
   friend class Collider;
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
 
   void ApplySettings();   ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
   void SwitchKind();      ///< re-adds the body after a kinematic switch

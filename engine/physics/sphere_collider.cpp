@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
 
 namespace engine {
 
@@ -21,6 +22,10 @@ std::shared_ptr<btCollisionShape> SphereCollider::MakeShape(const Vec3& scale, P
     return nullptr;
   }
   return std::make_shared<btSphereShape>(r);
+}
+
+void SphereCollider::Register(TypeRegistry& r) {
+  r.Register<SphereCollider>("SphereCollider").Base<Collider>().Field("radius", &SphereCollider::radius_);
 }
 
 }  // namespace engine

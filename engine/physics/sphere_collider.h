@@ -4,8 +4,11 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class SphereCollider final : public Collider {
  public:
+  static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "SphereCollider";
   [[nodiscard]] float Radius() const { return radius_; }
   void SetRadius(float radius);
@@ -14,7 +17,6 @@ class SphereCollider final : public Collider {
   std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
 
  private:
-  friend void RegisterPhysicsTypes(TypeRegistry& registry);
   float radius_ = 0.5f;  ///< m, scaled by the largest axis of the object's scale
 };
 

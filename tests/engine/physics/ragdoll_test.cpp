@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/physics/box_collider.h"
+#include "engine/physics/hinge_joint.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_util.h"
@@ -19,6 +21,49 @@ namespace {
 using physics_test::Floor;
 using physics_test::Scene;
 using testing::SceneRunner;
+
+TEST(PhysicsRagdoll, AJointAddedFromCodeTakesItsFramesFromTheFieldsSetAfterwards) {
+  // Two boxes hinged together about x at the point between them, built from code: the joint is enabled by
+  // AddComponent before its fields are set. Swung about the hinge and then changed to another anchor, the boxes
+  // keep the pivot they were given each time.
+  SceneRunner run;
+  World& world = run.GetWorld();
+  world.System<PhysicsWorld>().SetGravity({0, 0, 0});
+  auto box = [&](const char* name, float y) {
+    SceneObject* o = world.CreateObject(name);
+    o->GetTransform().SetPosition({0, y, 0});
+    o->AddComponent<RigidBody>();
+    o->AddComponent<BoxCollider>()->SetSize({0.4f, 0.8f, 0.4f});
+    return o;
+  };
+  SceneObject* upper = box("Upper", 3);
+  SceneObject* lower = box("Lower", 2);
+  auto* hinge = lower->AddComponent<HingeJoint>();
+  hinge->connectedBody = upper->GetComponent<RigidBody>();
+  hinge->anchor = {0, 0.5f, 0};
+  hinge->axis = {1, 0, 0};
+  hinge->lowerLimit = -170;
+  hinge->upperLimit = 170;
+  auto pivotGap = [&](const Vec3& onLower, const Vec3& onUpper) {
+    return glm::length(lower->GetTransform().TransformPoint(onLower) - upper->GetTransform().TransformPoint(onUpper));
+  };
+  run.PhysicsSteps(1);
+  ASSERT_TRUE(hinge->Active());
+  lower->GetComponent<RigidBody>()->SetVelocity({0, 0, 2});  // swings about the hinge
+  upper->GetComponent<RigidBody>()->SetVelocity({2, 0, 0});  // and drags the pair along x
+  for (int i = 0; i < 50; ++i) {
+    run.PhysicsSteps(1);
+    ASSERT_LT(pivotGap({0, 0.5f, 0}, {0, -0.5f, 0}), 0.03f) << "step " << i;
+  }
+  EXPECT_GT(std::abs(lower->GetTransform().Position().z - upper->GetTransform().Position().z), 0.2f) << "it swung";
+  EXPECT_GT(upper->GetTransform().Position().x, 1.0f);
+  // A new anchor: the joint takes the boxes as they are now, pivoting on the lower box's centre.
+  hinge->anchor = {0, 0, 0};
+  run.PhysicsSteps(1);
+  const Vec3 onUpper = upper->GetTransform().InverseTransformPoint(lower->GetTransform().Position());
+  for (int i = 0; i < 25; ++i) run.PhysicsSteps(1);
+  EXPECT_LT(pivotGap({0, 0, 0}, onUpper), 0.03f);
+}
 
 TEST(PhysicsRagdoll, DroppedFromAHeightComesToRestWithItsJointsHeld) {
   SceneRunner run(Scene({Floor(), physics_test::Ragdoll("Rig", 0, 4, 0, false)}));
