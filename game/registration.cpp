@@ -6,6 +6,7 @@
 #include "game/combat/bomb.h"
 #include "game/combat/field_of_view.h"
 #include "game/combat/health.h"
+#include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
 #include "game/combat/ragdol_maintainer.h"
 #include "game/enemy/ai_movement.h"
@@ -26,6 +27,8 @@
 #include "game/progression/player_skin.h"
 #include "game/progression/power_progression.h"
 #include "game/progression/rewarded_ads.h"
+#include "game/training/player_training.h"
+#include "game/training/training_guide.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/ui_manager.h"
 
@@ -62,6 +65,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   PlayerSkinsColor::Register(r);
   PlayerSkin::Register(r);
   PowerProgression::Register(r);
+  ObjectBehaviour::Register(r);
+  PlayerTraining::Register(r);
+  TrainingGuide::Register(r);
 }
 
 }  // namespace game

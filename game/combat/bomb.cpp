@@ -15,6 +15,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/combat/explosion_push.h"
 #include "game/combat/health.h"
+#include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
 #include "game/combat/character.h"
 
@@ -98,6 +99,7 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
   if (other->CompareTag("Impact")) {
     DetonateNow();
     if (engine::RigidBody* body = other->GetComponent<engine::RigidBody>()) ApplyExplosionForce(*body);
+    if (ObjectBehaviour* prop = other->GetComponent<ObjectBehaviour>()) prop->DoAction();
   }
 }
 
@@ -131,6 +133,7 @@ void Bomb::CheckPlayersInContact() {
     }
     if (other.CompareTag("Impact")) {
       if (engine::RigidBody* body = other.GetComponent<engine::RigidBody>()) ApplyExplosionForce(*body);
+      if (ObjectBehaviour* prop = other.GetComponent<ObjectBehaviour>()) prop->DoAction();
     }
   }
 }
