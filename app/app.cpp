@@ -24,7 +24,8 @@ namespace {
 /// "Hexagon, Platforms": the names --scene takes.
 std::string SceneNames(const engine::Content& content) {
   std::string names;
-  for (const engine::BuildEntry& entry : content.BuildList()) names += (names.empty() ? "" : ", ") + entry.name;
+  for (const engine::BuildEntry& entry : content.BuildList())
+    names += (names.empty() ? "" : ", ") + entry.name;
   return names;
 }
 
@@ -103,8 +104,8 @@ bool App::LoadFirstScene() {
     if (entry == nullptr) {
       engine::LogError(options_.scene.empty()
                            ? "the build list (content/build.json) is empty: give --scene-file PATH"
-                           : "no scene \"" + options_.scene + "\" in content/build.json; the scenes are: " +
-                                 SceneNames(content));
+                           : "no scene \"" + options_.scene +
+                                 "\" in content/build.json; the scenes are: " + SceneNames(content));
       return false;
     }
     loaded = world.LoadSceneFile(entry->path, entry->index);
@@ -181,7 +182,8 @@ int App::Run() {
           presented_ = true;
           if (options_.fps) {
             const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_).count();
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_)
+                    .count();
             engine::LogMessage("first frame shown ", std::lround(ms), " ms after start");
           }
         }

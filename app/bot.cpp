@@ -1,9 +1,8 @@
 #include "app/bot.h"
 
 #include <cmath>
-#include <limits>
-
 #include <glm/geometric.hpp>
+#include <limits>
 
 #include "engine/base/random.h"
 #include "engine/core/scene_object.h"
@@ -208,8 +207,8 @@ engine::Vec3 Bot::SafeDirection(const engine::Vec3& from, const engine::Vec3& go
   for (float turn = 0; turn <= 180; turn += kTurnStep) {
     for (float sign : {1.0f, -1.0f}) {
       const engine::Vec3 d = Turned(goal, sign * turn);
-      const bool clear = !avoidHazards ||
-                         (!hazards_.Danger(from + d * kHazardProbeNear) && !hazards_.Danger(from + d * kHazardProbeFar));
+      const bool clear = !avoidHazards || (!hazards_.Danger(from + d * kHazardProbeNear) &&
+                                           !hazards_.Danger(from + d * kHazardProbeFar));
       // Ground a body's width either side of the near probe too: a walk along a bridge's edge would have
       // the character's shoulder over the void.
       const engine::Vec3 side{-d.z * kProbeSide, 0, d.x * kProbeSide};

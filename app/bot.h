@@ -2,18 +2,19 @@
 // The --bot player: plays a match as a person would, through the same taps and stick the screen gives one.
 // On the menu it taps the play button; in the match it walks toward the enemy its character faces (or the
 // nearest one still standing), probing the ground ahead so that it never walks off the floor and keeping
-// out of the hazards it has seen (BotHazards: a blinking danger sign, a glove about to punch, barrels, falling
-// rocks, the road ahead of a car; standing in one, it first gets out), lets go of the stick (which throws) as soon as the enemy the throw aims at stands in front of the character, and circles
-// while the hand is empty; on the end panel it taps the reward wheel, so the rewarded video runs and the
-// multiplied reward is paid.
+// out of the hazards it has seen (BotHazards: a blinking danger sign, a glove about to punch, barrels,
+// falling rocks, the road ahead of a car; standing in one, it first gets out), lets go of the stick (which
+// throws) as soon as the enemy the throw aims at stands in front of the character, and circles while the hand
+// is empty; on the end panel it taps the reward wheel, so the rewarded video runs and the multiplied reward
+// is paid.
 //
 // It reads the game's state but changes it only through engine::UiDriver.
 
 #include <string>
 
+#include "app/bot_hazards.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
-#include "app/bot_hazards.h"
 #include "engine/ui/joystick.h"
 
 namespace app {
@@ -25,17 +26,18 @@ class Bot final : public engine::WorldObserver {
   // video (0.5 s wait, 3 s long) then ends before the decline control shows at 4 s.
   static constexpr double kWheelDelayMin = 0.1;
   static constexpr double kWheelDelayMax = 0.3;
-  static constexpr double kThrowPause = 0.25;     ///< s the stick stays released after a throw
-  static constexpr float kProbeNear = 1.2f;       ///< m ahead of the character, first ground probe
-  static constexpr float kProbeFar = 2.6f;        ///< m ahead, second ground probe
-  static constexpr float kProbeSide = 0.4f;       ///< m either side of the first probe that must be ground too
-  static constexpr float kProbeHeight = 2.0f;     ///< m above the character's feet the probe ray starts
-  static constexpr float kProbeDepth = 4.0f;      ///< m the probe ray reaches down
-  static constexpr float kLowestFloor = -0.8f;    ///< m, ground below this is sinking or gone
-  static constexpr float kTurnStep = 30;          ///< degrees between the directions tried around the goal
+  static constexpr double kThrowPause = 0.25;   ///< s the stick stays released after a throw
+  static constexpr float kProbeNear = 1.2f;     ///< m ahead of the character, first ground probe
+  static constexpr float kProbeFar = 2.6f;      ///< m ahead, second ground probe
+  static constexpr float kProbeSide = 0.4f;     ///< m either side of the first probe that must be ground too
+  static constexpr float kProbeHeight = 2.0f;   ///< m above the character's feet the probe ray starts
+  static constexpr float kProbeDepth = 4.0f;    ///< m the probe ray reaches down
+  static constexpr float kLowestFloor = -0.8f;  ///< m, ground below this is sinking or gone
+  static constexpr float kTurnStep = 30;        ///< degrees between the directions tried around the goal
   static constexpr float kSameDirection = 0.05f;  ///< stick units; a smaller change keeps the present hold
   static constexpr float kThrowCone = 60;         ///< degrees either side of the facing a throw may aim at
-  static constexpr float kStrafeTurn = 60;  ///< degrees the floor may bend a circling walk before it turns back
+  static constexpr float kStrafeTurn =
+      60;  ///< degrees the floor may bend a circling walk before it turns back
   static constexpr float kDegToRad = 3.14159265f / 180.0f;
   static constexpr float kHazardProbeNear = 0.7f;  ///< m ahead, first look for a hazard on the way
   static constexpr float kHazardProbeFar = 1.6f;   ///< m ahead, second look
@@ -75,7 +77,7 @@ class Bot final : public engine::WorldObserver {
   double endPanelSeen_ = -1;  ///< s of game time the end panel was first seen open; -1 not yet
   double wheelDelay_ = 0;     ///< s, drawn when the end panel opens
   double releasedUntil_ = 0;  ///< s of game time until which the stick stays released
-  float strafeSide_ = 1;  ///< +1 or -1: which way round the bot circles an enemy while its hand is empty
+  float strafeSide_ = 1;      ///< +1 or -1: which way round the bot circles an enemy while its hand is empty
   bool holding_ = false;
   engine::Vec2 held_{0};  ///< the direction being held
   engine::Ref<engine::Joystick> stick_;

@@ -57,7 +57,8 @@ void BotHazards::Scan(engine::World& world) {
   for (const auto& dropper : droppers_) {
     engine::SceneObject* sign = dropper->dangerSignPrefab.Get();
     if (sign == nullptr) continue;
-    const bool known = std::any_of(signs_.begin(), signs_.end(), [&](const Sign& s) { return s.object == sign; });
+    const bool known =
+        std::any_of(signs_.begin(), signs_.end(), [&](const Sign& s) { return s.object == sign; });
     if (!known) signs_.push_back({sign});
   }
 }
@@ -124,7 +125,8 @@ void BotHazards::Update(engine::World& world, double now) {
   }
 
   for (const auto& ref : cars_) {
-    if (const game::CarMovement* car = ref.Get(); car != nullptr && car->Object().ActiveInHierarchy()) AddCar(*car);
+    if (const game::CarMovement* car = ref.Get(); car != nullptr && car->Object().ActiveInHierarchy())
+      AddCar(*car);
   }
 }
 
@@ -156,9 +158,8 @@ void BotHazards::AddCar(const game::CarMovement& car) {
 }
 
 bool BotHazards::Danger(const engine::Vec3& point) const {
-  return std::any_of(zones_.begin(), zones_.end(), [&](const Zone& z) {
-    return glm::length(Level(point) - Nearest(z, point)) < z.radius;
-  });
+  return std::any_of(zones_.begin(), zones_.end(),
+                     [&](const Zone& z) { return glm::length(Level(point) - Nearest(z, point)) < z.radius; });
 }
 
 engine::Vec3 BotHazards::Escape(const engine::Vec3& point) const {

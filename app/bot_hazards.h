@@ -29,10 +29,11 @@ class BotHazards {
   static constexpr float kSignRadius = 1.4f;        ///< m, where a dropped object may land around its sign
   /// s a sign is remembered after it was last seen lit: its dark phases and the fall of what it announces.
   static constexpr double kSignMemory = 2.2;
-  static constexpr float kGloveRadius = 0.45f;   ///< m, half a glove across
-  static constexpr float kGloveAtRest = 0.3f;    ///< m from its back marker that counts as pulled back
-  static constexpr double kGloveWarning = 1.3;   ///< s before a punch its reach is left alone: time to cross it
-  static constexpr float kGloveMargin = 0.2f;    ///< m kept from a glove at rest
+  static constexpr float kGloveRadius = 0.45f;  ///< m, half a glove across
+  static constexpr float kGloveAtRest = 0.3f;   ///< m from its back marker that counts as pulled back
+  static constexpr double kGloveWarning =
+      1.3;                                     ///< s before a punch its reach is left alone: time to cross it
+  static constexpr float kGloveMargin = 0.2f;  ///< m kept from a glove at rest
   static constexpr float kBarrelRadius = 0.45f;  ///< m
   static constexpr float kRockRadius = 0.7f;     ///< m
   static constexpr float kCarHalfWidth = 1.0f;   ///< m

@@ -73,15 +73,17 @@ engine::Status GameApp::Prepare() {
   if (!o.script.empty()) inputs.emplace_back("the script", o.script);
   if (!o.sceneFile.empty()) inputs.emplace_back("the scene file", o.sceneFile);
   const std::string contentRoot = engine::Content::Default().Root();
-  for (const auto& [flag, output] : {std::pair<const char*, const std::string&>{"--trace", o.trace},
-                                     std::pair<const char*, const std::string&>{"--screenshot", o.screenshot}}) {
+  for (const auto& [flag, output] :
+       {std::pair<const char*, const std::string&>{"--trace", o.trace},
+        std::pair<const char*, const std::string&>{"--screenshot", o.screenshot}}) {
     if (output.empty()) continue;
     for (const auto& [what, input] : inputs) {
       if (SameFile(output, input)) return engine::Error{std::string(flag) + " " + output + " is " + what};
     }
     std::error_code ec;
     if (fs::exists(output, ec) && Inside(output, contentRoot))
-      return engine::Error{std::string(flag) + " " + output + " is a file of the game's content " + contentRoot};
+      return engine::Error{std::string(flag) + " " + output + " is a file of the game's content " +
+                           contentRoot};
   }
   if (!o.trace.empty() && !o.screenshot.empty() && SameFile(o.trace, o.screenshot))
     return engine::Error{"--trace and --screenshot name the same file"};

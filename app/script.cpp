@@ -81,7 +81,8 @@ engine::Result<Script> Script::Parse(std::string_view text, const std::string& s
     if (w.size() < 2) return fail("expected a verb (tap, stick, ad, quit) after the time");
     const std::string_view verb = w[1];
     if (verb == "tap") {
-      if (w.size() != 3 || w[2].front() != '/') return fail("tap takes one object path, e.g. /Canvas/MainMenu/Play");
+      if (w.size() != 3 || w[2].front() != '/')
+        return fail("tap takes one object path, e.g. /Canvas/MainMenu/Play");
       constexpr std::size_t kLongestPath = 1024;
       const bool control = std::any_of(w[2].begin(), w[2].end(), [](char ch) {
         return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f;
@@ -151,8 +152,12 @@ void ScriptPlayer::Run(const ScriptCommand& c) {
         (void)ui.HoldJoystick(c.stick);
       }
       break;
-    case ScriptCommand::Verb::Ad: world_.System<engine::AdsService>().SetNextOutcome(c.ad); break;
-    case ScriptCommand::Verb::Quit: quit_ = true; break;
+    case ScriptCommand::Verb::Ad:
+      world_.System<engine::AdsService>().SetNextOutcome(c.ad);
+      break;
+    case ScriptCommand::Verb::Quit:
+      quit_ = true;
+      break;
   }
 }
 

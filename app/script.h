@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/ads/ads_service.h"
-#include "engine/core/math.h"
 #include "engine/base/result.h"
+#include "engine/core/math.h"
 #include "engine/core/world.h"
 
 namespace app {
@@ -31,10 +31,10 @@ struct ScriptCommand {
   enum class Verb { Tap, Stick, Ad, Quit };
   double time = 0;  ///< s of game time at which it runs
   Verb verb = Verb::Quit;
-  std::string path;                ///< tap: the object path
-  engine::Vec2 stick{0};           ///< stick: the direction, each axis in -1..1
+  std::string path;                                    ///< tap: the object path
+  engine::Vec2 stick{0};                               ///< stick: the direction, each axis in -1..1
   engine::AdOutcome ad = engine::AdOutcome::Complete;  ///< ad: how the next video ends
-  int line = 0;                    ///< 1-based, for messages
+  int line = 0;                                        ///< 1-based, for messages
 };
 
 class Script {
@@ -49,8 +49,8 @@ class Script {
   std::vector<ScriptCommand> commands_;
 };
 
-/// Plays a script into a world: before each frame, every command that is due runs, in file order. A held stick
-/// is held again after a scene load (the new scene's joystick is another object).
+/// Plays a script into a world: before each frame, every command that is due runs, in file order. A held
+/// stick is held again after a scene load (the new scene's joystick is another object).
 class ScriptPlayer final : public engine::WorldObserver {
  public:
   ScriptPlayer(engine::World& world, Script script);

@@ -43,11 +43,15 @@ void Trace::Attach(engine::World& world) {
   });
   engine::PlayerPrefs().SetObserver([this](const engine::PrefEvent& e) {
     switch (e.kind) {
-      case engine::PrefEvent::Kind::Int: Write({{"ev", "pref"}, {"key", e.key}, {"int", e.intValue}}); break;
+      case engine::PrefEvent::Kind::Int:
+        Write({{"ev", "pref"}, {"key", e.key}, {"int", e.intValue}});
+        break;
       case engine::PrefEvent::Kind::Float:
         Write({{"ev", "pref"}, {"key", e.key}, {"float", Number(e.floatValue)}});
         break;
-      case engine::PrefEvent::Kind::Flush: Write({{"ev", "flush"}}); break;
+      case engine::PrefEvent::Kind::Flush:
+        Write({{"ev", "flush"}});
+        break;
     }
   });
   prefsObserved_ = true;
@@ -84,7 +88,8 @@ void Trace::Write(const engine::Json& event) {
   const bool written = std::fputs(text.c_str(), file_.get()) >= 0 && std::fputc('\n', file_.get()) != EOF &&
                        std::fflush(file_.get()) == 0;
   if (!written) {
-    failure_ = "cannot write the trace file " + path_ + ": " + (errno != 0 ? std::strerror(errno) : "write failed");
+    failure_ =
+        "cannot write the trace file " + path_ + ": " + (errno != 0 ? std::strerror(errno) : "write failed");
     writing_ = false;
     return;
   }
@@ -129,7 +134,8 @@ void Trace::OnButtonCall(const engine::Button&, const std::string& path, const s
 }
 
 void Trace::OnLiveCameraChanged(engine::VirtualCamera* live) {
-  Write({{"ev", "camera"}, {"live", live != nullptr ? engine::Json(live->Object().Path()) : engine::Json(nullptr)}});
+  Write({{"ev", "camera"},
+         {"live", live != nullptr ? engine::Json(live->Object().Path()) : engine::Json(nullptr)}});
 }
 
 void Trace::OnAdEvent(const engine::AdEvent& event) {

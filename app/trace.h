@@ -1,11 +1,13 @@
 #pragma once
-// The trace of a run (--trace FILE): one JSON object per line, each with the frame's game time `t` (s; the same
-// for every line of a frame, physics steps included) and the frame `f`, for every log message and every engine-level event the scenario tests and benchmarks read:
+// The trace of a run (--trace FILE): one JSON object per line, each with the frame's game time `t` (s; the
+// same for every line of a frame, physics steps included) and the frame `f`, for every log message and every
+// engine-level event the scenario tests and benchmarks read:
 //
 //   {"t":1.25,"f":75,"ev":"log","level":"warning","msg":"..."}
 //   {"ev":"scene","name":"Hexagon","index":0}              a scene has loaded
 //   {"ev":"sound","clip":"ThrowSound","source":"/Managers/SoundManager","how":"oneshot","volume":0.9}
-//   {"ev":"pref","key":"Coins","int":125}  {"ev":"pref","key":"PlayerUpgradeLevel","float":1.5}  {"ev":"flush"}
+//   {"ev":"pref","key":"Coins","int":125}  {"ev":"pref","key":"PlayerUpgradeLevel","float":1.5}
+//   {"ev":"flush"}
 //   {"ev":"text","path":"/Canvas/DeathCounter","text":"1/4"}  a label's text changed
 //   {"ev":"active","path":"/Canvas/EndPanel","active":true}   an object under a canvas was (de)activated
 //   {"ev":"tap","path":"/Canvas/MainMenu/Play"}
@@ -13,8 +15,8 @@
 //   {"ev":"camera","live":"/FollowCam"}                      the live camera changed (null: none)
 //   {"ev":"ad","what":"show","unit":"Rewarded_Android","state":"requested"}
 //
-// Lines are flushed as they are written, so a run that dies still leaves its trace up to that point. A line that
-// cannot be written (a full disk) stops the trace: Failed() says so and the run ends with an error.
+// Lines are flushed as they are written, so a run that dies still leaves its trace up to that point. A line
+// that cannot be written (a full disk) stops the trace: Failed() says so and the run ends with an error.
 
 #include <cstdio>
 #include <memory>
@@ -54,7 +56,8 @@ class Trace final : public engine::WorldObserver,
   void OnSceneLoaded(const std::string& name, int buildIndex) override;
   void OnActiveChanged(engine::SceneObject& object, bool activeSelf) override;
   void OnSoundPlayed(const engine::SoundPlay& play) override;
-  void OnLabelTextChanged(const engine::TextLabel& label, const std::string& path, const std::string& text) override;
+  void OnLabelTextChanged(const engine::TextLabel& label, const std::string& path,
+                          const std::string& text) override;
   void OnButtonTapped(const engine::Button& button, const std::string& path) override;
   void OnButtonCall(const engine::Button& button, const std::string& path, const std::string& call) override;
   void OnLiveCameraChanged(engine::VirtualCamera* live) override;

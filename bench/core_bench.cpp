@@ -30,7 +30,8 @@ std::string SceneOf(int objects) {
   std::string s = R"({"objects": [)";
   for (int i = 0; i < objects; ++i) {
     if (i > 0) s += ",";
-    s += R"({"name": "O)" + std::to_string(i) + R"(", "position": [1, 2, 3], "components": [)"
+    s += R"({"name": "O)" + std::to_string(i) +
+         R"(", "position": [1, 2, 3], "components": [)"
          R"({"type": "Idle", "ticks": 1}, {"type": "Idle2"}, {"type": "Idle3"}]})";
   }
   return s + "]}";

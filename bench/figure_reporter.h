@@ -34,7 +34,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
 };
 
 /// main() of a benchmark executable: runs the benchmarks the command line picks, then `printFigures`.
-inline int RunWithFigures(int argc, char** argv, const std::function<void(const FigureReporter&)>& printFigures) {
+inline int RunWithFigures(int argc, char** argv,
+                          const std::function<void(const FigureReporter&)>& printFigures) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FigureReporter reporter;

@@ -1,9 +1,10 @@
-// The arena's physics through raw Bullet calls and through the engine (scene objects, components, sync, events),
-// stepped side by side in one run: hexagonal tiles, characters with an 11-bone ragdoll each (half of them free at
-// a time, switching every 2 s), bombs in flight with swept collision, and barrels. Prints microseconds per step
-// (median) for both and their ratio, at 1x and 4x the counts. Both sides build the same scene: each run prints
-// the broadphase pairs, manifolds and contact points of both worlds (averaged over the steps; they agree within
-// a few per cent) and the allocations per step, Bullet's own (btAlignedAlloc) and, for the engine, operator new.
+// The arena's physics through raw Bullet calls and through the engine (scene objects, components, sync,
+// events), stepped side by side in one run: hexagonal tiles, characters with an 11-bone ragdoll each (half of
+// them free at a time, switching every 2 s), bombs in flight with swept collision, and barrels. Prints
+// microseconds per step (median) for both and their ratio, at 1x and 4x the counts. Both sides build the same
+// scene: each run prints the broadphase pairs, manifolds and contact points of both worlds (averaged over the
+// steps; they agree within a few per cent) and the allocations per step, Bullet's own (btAlignedAlloc) and,
+// for the engine, operator new.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -62,7 +63,8 @@ constexpr float kTileRadius = 1.0f, kTileHeight = 0.3f, kTileSpacing = 1.8f;  //
 constexpr int kTiles = 1, kRoots = 2, kFreeBones = 3, kAnimBones = 4, kBombs = 5, kBarrels = 6;
 bool LayersCollide(int a, int b) {
   if (a > b) std::swap(a, b);
-  if (a == kAnimBones || b == kAnimBones) return a == kBombs || b == kBombs;  // animated bones feel bombs only
+  if (a == kAnimBones || b == kAnimBones)
+    return a == kBombs || b == kBombs;  // animated bones feel bombs only
   if (a == kTiles && b == kTiles) return false;
   if (a == kRoots && b == kFreeBones) return false;  // never the own root capsule
   return true;
@@ -74,25 +76,31 @@ int MaskOf(int layer) {
 }
 
 struct BoneDef {
-  int parent;             // -1: the pelvis, under the root
-  float x, y, z;          // m, local to the parent
-  int shape;              // 0 box, 1 capsule, 2 sphere
-  float a, b;             // box half extents x/y (z = a) or radius/height
-  int joint;              // 0 none, 1 hinge, 2 cone twist
-  float ax, ay, az;       // joint axis
-  float mass;             // kg
+  int parent;        // -1: the pelvis, under the root
+  float x, y, z;     // m, local to the parent
+  int shape;         // 0 box, 1 capsule, 2 sphere
+  float a, b;        // box half extents x/y (z = a) or radius/height
+  int joint;         // 0 none, 1 hinge, 2 cone twist
+  float ax, ay, az;  // joint axis
+  float mass;        // kg
 };
 constexpr BoneDef kBones[] = {
-    {-1, 0, 1.0f, 0, 0, 0.17f, 0.1f, 0, 0, 0, 0, 3},     {0, 0, 0.1f, 0, 1, 0.12f, 0.5f, 1, 1, 0, 0, 3},
-    {1, 0, 0.5f, 0, 2, 0.12f, 0, 2, 0, 1, 0, 1.5f},      {1, -0.18f, 0.45f, 0, 1, 0.05f, 0.3f, 2, 0, -1, 0, 1},
-    {3, 0, -0.3f, 0, 1, 0.05f, 0.3f, 1, 1, 0, 0, 1},     {1, 0.18f, 0.45f, 0, 1, 0.05f, 0.3f, 2, 0, -1, 0, 1},
-    {5, 0, -0.3f, 0, 1, 0.05f, 0.3f, 1, 1, 0, 0, 1},     {0, -0.1f, -0.1f, 0, 1, 0.07f, 0.45f, 2, 0, -1, 0, 2},
-    {7, 0, -0.45f, 0, 1, 0.06f, 0.45f, 1, 1, 0, 0, 1.5f}, {0, 0.1f, -0.1f, 0, 1, 0.07f, 0.45f, 2, 0, -1, 0, 2},
+    {-1, 0, 1.0f, 0, 0, 0.17f, 0.1f, 0, 0, 0, 0, 3},
+    {0, 0, 0.1f, 0, 1, 0.12f, 0.5f, 1, 1, 0, 0, 3},
+    {1, 0, 0.5f, 0, 2, 0.12f, 0, 2, 0, 1, 0, 1.5f},
+    {1, -0.18f, 0.45f, 0, 1, 0.05f, 0.3f, 2, 0, -1, 0, 1},
+    {3, 0, -0.3f, 0, 1, 0.05f, 0.3f, 1, 1, 0, 0, 1},
+    {1, 0.18f, 0.45f, 0, 1, 0.05f, 0.3f, 2, 0, -1, 0, 1},
+    {5, 0, -0.3f, 0, 1, 0.05f, 0.3f, 1, 1, 0, 0, 1},
+    {0, -0.1f, -0.1f, 0, 1, 0.07f, 0.45f, 2, 0, -1, 0, 2},
+    {7, 0, -0.45f, 0, 1, 0.06f, 0.45f, 1, 1, 0, 0, 1.5f},
+    {0, 0.1f, -0.1f, 0, 1, 0.07f, 0.45f, 2, 0, -1, 0, 2},
     {9, 0, -0.45f, 0, 1, 0.06f, 0.45f, 1, 1, 0, 0, 1.5f},
 };
 constexpr int kBoneCount = 11;
 constexpr float kRootHeight = 0.9f;  // m from the feet to the root capsule's centre
-// The pelvis is placed from the feet; the root's transform sits at its capsule's centre, so both sides subtract it.
+// The pelvis is placed from the feet; the root's transform sits at its capsule's centre, so both sides
+// subtract it.
 float LocalY(const BoneDef& d) { return d.parent < 0 ? d.y - kRootHeight : d.y; }
 
 // The animation: limbs swing about x with the walk.
@@ -116,11 +124,18 @@ struct Lcg {
 
 Vec3 TilePosition(int i, int side) {
   const int r = i / side, c = i % side;
-  return {(static_cast<float>(c) + 0.5f * static_cast<float>(r % 2) - 0.5f * static_cast<float>(side)) * kTileSpacing,
-          -kTileHeight * 0.5f, (static_cast<float>(r) - 0.5f * static_cast<float>(side)) * kTileSpacing * 0.87f};
+  return {(static_cast<float>(c) + 0.5f * static_cast<float>(r % 2) - 0.5f * static_cast<float>(side)) *
+              kTileSpacing,
+          -kTileHeight * 0.5f,
+          (static_cast<float>(r) - 0.5f * static_cast<float>(side)) * kTileSpacing * 0.87f};
 }
-Vec3 CharacterStart(int i) { return {static_cast<float>(i % 4) * 3 - 4.5f, 0.05f, static_cast<float>(i / 4) * 3 - 4.5f}; }
-Vec3 WalkVelocity(int i, float t) { return 1.5f * Vec3(std::cos(0.5f * t + static_cast<float>(i)), 0, std::sin(0.5f * t + static_cast<float>(i))); }
+Vec3 CharacterStart(int i) {
+  return {static_cast<float>(i % 4) * 3 - 4.5f, 0.05f, static_cast<float>(i / 4) * 3 - 4.5f};
+}
+Vec3 WalkVelocity(int i, float t) {
+  return 1.5f *
+         Vec3(std::cos(0.5f * t + static_cast<float>(i)), 0, std::sin(0.5f * t + static_cast<float>(i)));
+}
 void Throw(Lcg& rng, Vec3& position, Vec3& velocity) {
   position = {rng.Next() * 16 - 8, 1.5f, rng.Next() * 16 - 8};
   velocity = {rng.Next() * 10 - 5, 9 + rng.Next() * 4, rng.Next() * 10 - 5};
@@ -130,7 +145,8 @@ std::vector<Vec3> HexPoints() {
   std::vector<Vec3> p;
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * 60.0f * engine::kDeg2Rad;
-    for (float y : {-0.5f * kTileHeight, 0.5f * kTileHeight}) p.push_back({kTileRadius * std::sin(a), y, kTileRadius * std::cos(a)});
+    for (float y : {-0.5f * kTileHeight, 0.5f * kTileHeight})
+      p.push_back({kTileRadius * std::sin(a), y, kTileRadius * std::cos(a)});
   }
   return p;
 }
@@ -138,7 +154,7 @@ std::vector<Vec3> HexPoints() {
 btVector3 B(const Vec3& v) { return {v.x, v.y, v.z}; }
 btQuaternion B(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
-// ---- raw Bullet ---------------------------------------------------------------------------------------------
+// ---- raw Bullet -------------------------------------------------------------------------------------------
 
 // The engine's rule: static or kinematic against static or kinematic needs no pair, unless one is a trigger.
 struct SkipStaticPairs final : btCollisionDispatcher {
@@ -191,22 +207,26 @@ class RawArena {
       bombs_.push_back(b);
     }
     for (int i = 0; i < n.barrels; ++i) {
-      auto* body = NewBody(10, Shape(new btCapsuleShape(0.4f, 0.4f)),
-                           btTransform(btQuaternion::getIdentity(), btVector3(static_cast<float>(i) * 2 - 4, 0.8f, 6)));
+      auto* body = NewBody(
+          10, Shape(new btCapsuleShape(0.4f, 0.4f)),
+          btTransform(btQuaternion::getIdentity(), btVector3(static_cast<float>(i) * 2 - 4, 0.8f, 6)));
       world_.addRigidBody(body, 1 << kBarrels, MaskOf(kBarrels));
       dynamic_.push_back(body);
     }
   }
   [[nodiscard]] btDiscreteDynamicsWorld& World() { return world_; }
   ~RawArena() {
-    for (int i = world_.getNumConstraints() - 1; i >= 0; --i) world_.removeConstraint(world_.getConstraint(i));
-    for (int i = world_.getNumCollisionObjects() - 1; i >= 0; --i) world_.removeCollisionObject(world_.getCollisionObjectArray()[i]);
+    for (int i = world_.getNumConstraints() - 1; i >= 0; --i)
+      world_.removeConstraint(world_.getConstraint(i));
+    for (int i = world_.getNumCollisionObjects() - 1; i >= 0; --i)
+      world_.removeCollisionObject(world_.getCollisionObjectArray()[i]);
   }
 
   void Step(int step) {
     const float t = static_cast<float>(step) * kDt;
     if (step % kSwitchSteps == 0) {
-      for (std::size_t i = 0; i < characters_.size(); ++i) SetRagdoll(characters_[i], (i + static_cast<std::size_t>(step / kSwitchSteps)) % 2 == 0);
+      for (std::size_t i = 0; i < characters_.size(); ++i)
+        SetRagdoll(characters_[i], (i + static_cast<std::size_t>(step / kSwitchSteps)) % 2 == 0);
     }
     for (std::size_t i = 0; i < characters_.size(); ++i) {
       Character& c = characters_[i];
@@ -261,7 +281,8 @@ class RawArena {
     return o;
   }
   btCollisionShape* Shape(btCollisionShape* s) { return Own(s); }
-  btRigidBody* NewBody(float mass, btCollisionShape* shape, const btTransform& pose, btMotionState* ms = nullptr) {
+  btRigidBody* NewBody(float mass, btCollisionShape* shape, const btTransform& pose,
+                       btMotionState* ms = nullptr) {
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
     if (ms == nullptr) ms = Own(new btDefaultMotionState(pose));
@@ -281,7 +302,7 @@ class RawArena {
     btTransform world[kBoneCount];
     for (int k = 0; k < kBoneCount; ++k) {
       const BoneDef& d = kBones[k];
-      btCollisionShape* s = d.shape == 0 ? Shape(new btBoxShape(btVector3(d.a, d.b, d.a)))
+      btCollisionShape* s = d.shape == 0   ? Shape(new btBoxShape(btVector3(d.a, d.b, d.a)))
                             : d.shape == 1 ? Shape(new btCapsuleShape(d.a, std::max(0.0f, d.b - 2 * d.a)))
                                            : Shape(new btSphereShape(d.a));
       world[k] = (d.parent < 0 ? c.root->getWorldTransform() : world[d.parent]) *
@@ -340,7 +361,8 @@ class RawArena {
       if (c.joints[k] != nullptr) world_.removeConstraint(c.joints[k]);
     }
     SetKind(c.root, on, 5, kRoots);
-    for (int k = 0; k < kBoneCount; ++k) SetKind(c.bones[k], !on, kBones[k].mass, on ? kFreeBones : kAnimBones);
+    for (int k = 0; k < kBoneCount; ++k)
+      SetKind(c.bones[k], !on, kBones[k].mass, on ? kFreeBones : kAnimBones);
     if (on) {
       for (int k = 0; k < kBoneCount; ++k) {
         if (c.joints[k] != nullptr) world_.addConstraint(c.joints[k], true);
@@ -362,7 +384,7 @@ class RawArena {
   Lcg rng_;
 };
 
-// ---- the engine ---------------------------------------------------------------------------------------------
+// ---- the engine -------------------------------------------------------------------------------------------
 
 // Walks the root and sways the limbs while animated; switches the ragdoll every 2 s.
 class BenchCharacter : public engine::Component {
@@ -383,7 +405,8 @@ class BenchCharacter : public engine::Component {
   }
   void OnPhysicsStep() override {
     const std::uint64_t step = GetWorld().PhysicsStepCount() - 1;
-    if (step % kSwitchSteps == 0) SetRagdoll((static_cast<std::uint64_t>(index) + step / kSwitchSteps) % 2 == 0);
+    if (step % kSwitchSteps == 0)
+      SetRagdoll((static_cast<std::uint64_t>(index) + step / kSwitchSteps) % 2 == 0);
     if (ragdoll) return;
     const float t = static_cast<float>(step) * kDt;
     auto* rb = GetComponent<engine::RigidBody>();
@@ -475,7 +498,8 @@ class EngineArena {
     std::vector<engine::SceneObject*> objects;
     for (int k = 0; k < kBoneCount; ++k) {
       const BoneDef& d = kBones[k];
-      engine::SceneObject* bone = world_.CreateObject("Bone", d.parent < 0 ? root : objects[static_cast<std::size_t>(d.parent)]);
+      engine::SceneObject* bone =
+          world_.CreateObject("Bone", d.parent < 0 ? root : objects[static_cast<std::size_t>(d.parent)]);
       bone->SetLayer(kFreeBones);
       bone->GetTransform().SetLocalPosition({d.x, LocalY(d), d.z});
       auto* body = bone->AddComponent<engine::RigidBody>();
@@ -492,8 +516,9 @@ class EngineArena {
         bone->AddComponent<engine::SphereCollider>()->SetRadius(d.a);
       }
       if (d.joint != 0) {
-        engine::Joint* j = d.joint == 1 ? static_cast<engine::Joint*>(bone->AddComponent<engine::HingeJoint>())
-                                        : static_cast<engine::Joint*>(bone->AddComponent<engine::ConeTwistJoint>());
+        engine::Joint* j = d.joint == 1
+                               ? static_cast<engine::Joint*>(bone->AddComponent<engine::HingeJoint>())
+                               : static_cast<engine::Joint*>(bone->AddComponent<engine::ConeTwistJoint>());
         j->connectedBody = objects[static_cast<std::size_t>(d.parent)]->GetComponent<engine::RigidBody>();
         j->axis = {d.ax, d.ay, d.az};  // the joint takes its frames from these at the first step
       }
@@ -542,15 +567,17 @@ void Measure(const char* label, const Counts& n, int steps) {
   }
   const double r = Median(rawUs), e = Median(engUs);
   const auto [contacts, touching] = eng.Activity();
-  std::printf("%s: %d tiles, %d characters, %d bombs, %d barrels, %d steps: raw %.1f us, engine %.1f us "
-              "(%d bomb contact events, %zu pairs touching at the end)\n",
-              label, n.tiles, n.characters, n.bombs, n.barrels, steps, r, e, contacts, touching);
+  std::printf(
+      "%s: %d tiles, %d characters, %d bombs, %d barrels, %d steps: raw %.1f us, engine %.1f us "
+      "(%d bomb contact events, %zu pairs touching at the end)\n",
+      label, n.tiles, n.characters, n.bombs, n.barrels, steps, r, e, contacts, touching);
   const double perStep = 1.0 / steps;
-  std::printf("%s: per step, raw / engine: %.1f / %.1f pairs, %.1f / %.1f manifolds, %.1f / %.1f contact points; "
-              "%.1f / %.1f Bullet allocations, %.1f engine allocations\n",
-              label, rawWork.pairs * perStep, engWork.pairs * perStep, rawWork.manifolds * perStep,
-              engWork.manifolds * perStep, rawWork.points * perStep, engWork.points * perStep, rawBullet * perStep,
-              engBullet * perStep, engNews * perStep);
+  std::printf(
+      "%s: per step, raw / engine: %.1f / %.1f pairs, %.1f / %.1f manifolds, %.1f / %.1f contact points; "
+      "%.1f / %.1f Bullet allocations, %.1f engine allocations\n",
+      label, rawWork.pairs * perStep, engWork.pairs * perStep, rawWork.manifolds * perStep,
+      engWork.manifolds * perStep, rawWork.points * perStep, engWork.points * perStep, rawBullet * perStep,
+      engBullet * perStep, engNews * perStep);
   char line[128];
   std::snprintf(line, sizeof line, "figure physics_raw_us_%s %.1f us", label, r);
   gFigures.push_back(line);
@@ -564,7 +591,8 @@ void Measure(const char* label, const Counts& n, int steps) {
   std::snprintf(line, sizeof line, "figure physics_bullet_allocs_per_step_%s %.1f allocs", label,
                 engBullet * perStep);
   gFigures.push_back(line);
-  std::snprintf(line, sizeof line, "figure physics_engine_allocs_per_step_%s %.1f allocs", label, engNews * perStep);
+  std::snprintf(line, sizeof line, "figure physics_engine_allocs_per_step_%s %.1f allocs", label,
+                engNews * perStep);
   gFigures.push_back(line);
 }
 

@@ -1,11 +1,12 @@
-// Rendering cost of the real match on this machine's GL (llvmpipe without a GPU): the level "Hexagon" with its
-// characters mid-match (the bot playing, 8 s in), every frame drawn into the offscreen target, copied to the
-// window and swapped, as a windowed run does, at 540 x 960 and 1080 x 1920. The frames are whole game frames
-// (the match goes on while it is measured).
+// Rendering cost of the real match on this machine's GL (llvmpipe without a GPU): the level "Hexagon" with
+// its characters mid-match (the bot playing, 8 s in), every frame drawn into the offscreen target, copied to
+// the window and swapped, as a windowed run does, at 540 x 960 and 1080 x 1920. The frames are whole game
+// frames (the match goes on while it is measured).
 //
 //   BUILD_TYPE=Release scripts/build build/rel -DBLASTYARD_TESTS=OFF && build/rel/bench/bench_render_bench
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/rel/bench/bench_render_bench     # on two cores
-//   RENDER_BENCH_PICTURE=dir ...                                            # keeps the last frame of each size
+//   RENDER_BENCH_PICTURE=dir ...                                            # keeps the last frame of each
+//   size
 //
 //   fps_540x960, fps_1080x1920   frames per second
 //   draw_calls                   GL draw calls of a match frame (shadow pass, sky, meshes, effects, UI)
@@ -105,12 +106,14 @@ Measured Measure(int width, int height, int frames) {
     const engine::Renderer::Stats& st = rs.GetRenderer()->LastStats();
     if (const char* dir = std::getenv("RENDER_BENCH_PICTURE")) {
       const std::string path = std::string(dir) + "/render_bench_" + std::to_string(width) + ".png";
-      if (!rs.GetRenderer()->ReadPicture().SavePng(path)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      if (!rs.GetRenderer()->ReadPicture().SavePng(path))
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
     }
-    std::printf("%dx%d: %d frames in %.3f s, %d draw calls, %d mesh instances, %d triangles, %d particles, "
-                "%d UI draws\n",
-                width, height, frames, seconds, st.drawCalls, st.meshInstances, st.triangles, st.particles,
-                st.uiDraws);
+    std::printf(
+        "%dx%d: %d frames in %.3f s, %d draw calls, %d mesh instances, %d triangles, %d particles, "
+        "%d UI draws\n",
+        width, height, frames, seconds, st.drawCalls, st.meshInstances, st.triangles, st.particles,
+        st.uiDraws);
     m = {cpu * 1000 / frames, frames / seconds, static_cast<double>(draws) / frames,
          static_cast<double>(instances) / frames};
   }

@@ -30,7 +30,7 @@ bool OnPath(const char* program) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -85,10 +85,11 @@ struct WindowRun {
 
 /// One windowed run, or none when it failed.
 std::optional<WindowRun> RunWindow(const std::string& display, int width, int height) {
-  const std::string command = "DISPLAY=" + display + " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
+  const std::string command = "DISPLAY=" + display +
+                              " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
                               " --scene Hexagon --bot --prefs :memory: --seed 3 --seconds 20 --uncapped --fps"
-                              " --width " + std::to_string(width) + " --height " + std::to_string(height) +
-                              " 2>&1";
+                              " --width " +
+                              std::to_string(width) + " --height " + std::to_string(height) + " 2>&1";
   FILE* run = popen(command.c_str(), "r");
   if (run == nullptr) return std::nullopt;
   std::optional<double> fps;
@@ -102,7 +103,8 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
       std::printf("%dx%d: %s", width, height, line);
       firstFrameMs = std::atof(s.c_str() + at + std::string(kFirst).size());
     }
-    if (const std::size_t at = s.find("\"fps\":"); at != std::string::npos) fps = std::atof(s.c_str() + at + 6);
+    if (const std::size_t at = s.find("\"fps\":"); at != std::string::npos)
+      fps = std::atof(s.c_str() + at + 6);
   }
   const int status = pclose(run);
   if (status != 0) {

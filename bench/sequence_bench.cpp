@@ -121,7 +121,8 @@ BENCHMARK(BM_SequenceInstantChild)->Arg(1000)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {
   return bench::RunWithFigures(argc, argv, [](const bench::FigureReporter& r) {
-    if (const auto ns = r.Nanoseconds("BM_SequenceStart")) std::printf("figure sequence_start_ns %.1f ns\n", *ns);
+    if (const auto ns = r.Nanoseconds("BM_SequenceStart"))
+      std::printf("figure sequence_start_ns %.1f ns\n", *ns);
     if (const auto ns = r.Nanoseconds("BM_SequenceResume/" + std::to_string(kMaxLive))) {
       std::printf("figure sequence_resume_ns %.2f ns\n", *ns / static_cast<double>(kMaxLive));
     }

@@ -34,8 +34,8 @@
 
 namespace game {
 
-// Every game component class registers itself in its own static Register, next to the class; one line each here,
-// bases before the classes built on them.
+// Every game component class registers itself in its own static Register, next to the class; one line each
+// here, bases before the classes built on them.
 void RegisterGameTypes(engine::TypeRegistry& r) {
   ObjectPooler::Register(r);
   Health::Register(r);

@@ -16,7 +16,8 @@ namespace engine {
 namespace {
 
 // A child rect anchored between two fractions of its parent.
-RectTransform* AddRect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 size = {0, 0}, Vec2 position = {0, 0}) {
+RectTransform* AddRect(SceneObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 size = {0, 0},
+                       Vec2 position = {0, 0}) {
   auto* r = o.AddComponent<RectTransform>();
   r->anchorMin = anchorMin;
   r->anchorMax = anchorMax;

@@ -35,17 +35,23 @@ struct EnumNames<AdsInitializationError> {
 template <>
 struct EnumNames<AdsLoadError> {
   using E = AdsLoadError;
-  static constexpr std::array<std::pair<E, const char*>, 6> kNames{
-      {{E::Unknown, "Unknown"}, {E::NotInitialized, "NotInitialized"}, {E::InternalError, "InternalError"},
-       {E::InvalidArgument, "InvalidArgument"}, {E::NoFill, "NoFill"}, {E::Timeout, "Timeout"}}};
+  static constexpr std::array<std::pair<E, const char*>, 6> kNames{{{E::Unknown, "Unknown"},
+                                                                    {E::NotInitialized, "NotInitialized"},
+                                                                    {E::InternalError, "InternalError"},
+                                                                    {E::InvalidArgument, "InvalidArgument"},
+                                                                    {E::NoFill, "NoFill"},
+                                                                    {E::Timeout, "Timeout"}}};
 };
 template <>
 struct EnumNames<AdsShowError> {
   using E = AdsShowError;
-  static constexpr std::array<std::pair<E, const char*>, 7> kNames{
-      {{E::Unknown, "Unknown"}, {E::NotInitialized, "NotInitialized"}, {E::NotReady, "NotReady"},
-       {E::VideoPlayerError, "VideoPlayerError"}, {E::InvalidArgument, "InvalidArgument"},
-       {E::AlreadyShowing, "AlreadyShowing"}, {E::InternalError, "InternalError"}}};
+  static constexpr std::array<std::pair<E, const char*>, 7> kNames{{{E::Unknown, "Unknown"},
+                                                                    {E::NotInitialized, "NotInitialized"},
+                                                                    {E::NotReady, "NotReady"},
+                                                                    {E::VideoPlayerError, "VideoPlayerError"},
+                                                                    {E::InvalidArgument, "InvalidArgument"},
+                                                                    {E::AlreadyShowing, "AlreadyShowing"},
+                                                                    {E::InternalError, "InternalError"}}};
 };
 template <>
 struct EnumNames<AdsShowCompletionState> {

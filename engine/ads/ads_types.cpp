@@ -6,8 +6,6 @@
 
 namespace engine {
 
-void RegisterAdsTypes(TypeRegistry& registry) {
-  AdVideoPanel::Register(registry);
-}
+void RegisterAdsTypes(TypeRegistry& registry) { AdVideoPanel::Register(registry); }
 
 }  // namespace engine

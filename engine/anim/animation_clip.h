@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/result.h"
 #include "engine/core/json.h"
 #include "engine/core/math.h"
-#include "engine/base/result.h"
 
 namespace engine {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Keeps an object on a bone: after each frame's updates (animation posed, ragdoll bodies stepped) it takes the
-// bone's world pose times its own offset. Characters built from primitives use it for their skins, which live
-// under the character's root (so a skin is shown or hidden as one object) while the skeleton moves the pieces.
+// Keeps an object on a bone: after each frame's updates (animation posed, ragdoll bodies stepped) it takes
+// the bone's world pose times its own offset. Characters built from primitives use it for their skins, which
+// live under the character's root (so a skin is shown or hidden as one object) while the skeleton moves the
+// pieces.
 //
 //   {"type": "BoneFollower", "bone": "/hip/spine", "offset": [0, 0.25, 0]}
 
@@ -20,9 +21,9 @@ class BoneFollower final : public Component {
   static void Register(TypeRegistry& r);
   static constexpr const char* kTypeName = "BoneFollower";
 
-  Ref<SceneObject> bone;    ///< the bone followed; unset or gone leaves the object where it is
-  Vec3 offset{0};           ///< m, in the bone's space
-  Vec3 rotationOffset{0};   ///< degrees, in the bone's space
+  Ref<SceneObject> bone;   ///< the bone followed; unset or gone leaves the object where it is
+  Vec3 offset{0};          ///< m, in the bone's space
+  Vec3 rotationOffset{0};  ///< degrees, in the bone's space
 
   void OnEnable() override { Follow(); }
   void OnAfterFrame() override { Follow(); }

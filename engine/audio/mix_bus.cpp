@@ -44,7 +44,8 @@ void MixBus::SetVolume(VoiceId voice, float volume) {
 
 bool MixBus::IsPlaying(VoiceId voice) const {
   std::lock_guard lock(mutex_);
-  return voice != 0 && std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+  return voice != 0 &&
+         std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
 }
 
 int MixBus::PlayingCount() const {
@@ -83,7 +84,9 @@ void MixBus::Render(std::int16_t* out, int frames, int channels) {
       v.position += v.step;
     }
   }
-  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.clip->FrameCount()); });
+  std::erase_if(voices_, [](const Voice& v) {
+    return !v.loop && v.position >= static_cast<double>(v.clip->FrameCount());
+  });
 
   // The limiter: the peak follower jumps up at once and decays over kRelease, and the gain keeps the follower
   // at the ceiling, so no sample can pass it.
@@ -94,7 +97,8 @@ void MixBus::Render(std::int16_t* out, int frames, int channels) {
     envelope_ = std::max(std::abs(x), envelope_ * releaseFactor_);
     if (envelope_ > kCeiling) x *= kCeiling / envelope_;
     const auto s = static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-    for (int c = 0; c < channels; ++c) out[static_cast<std::size_t>(i) * static_cast<std::size_t>(channels) + c] = s;
+    for (int c = 0; c < channels; ++c)
+      out[static_cast<std::size_t>(i) * static_cast<std::size_t>(channels) + c] = s;
   }
 }
 

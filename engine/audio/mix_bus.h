@@ -4,8 +4,8 @@
 // never reaches full scale (it stays under kCeiling). The device backend renders through it from the audio
 // callback; tests and benchmarks render through it offline, the same code sample for sample.
 //
-// Thread safety: Start, Stop, SetVolume and IsPlaying (the main thread) and Render (the audio thread) take one
-// lock; Render holds it for one device buffer.
+// Thread safety: Start, Stop, SetVolume and IsPlaying (the main thread) and Render (the audio thread) take
+// one lock; Render holds it for one device buffer.
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +18,10 @@ namespace engine {
 
 class MixBus final : public AudioBackend {
  public:
-  static constexpr int kMaxVoices = 32;      ///< further starts are refused, as a device runs out of channels
-  static constexpr float kHeadroom = 0.7f;   ///< gain on the sum before the limiter
-  static constexpr float kCeiling = 0.89f;   ///< the limiter keeps every sample within this (about -1 dBFS)
-  static constexpr double kRelease = 0.15;   ///< s for the limiter's gain to recover by about two thirds
+  static constexpr int kMaxVoices = 32;     ///< further starts are refused, as a device runs out of channels
+  static constexpr float kHeadroom = 0.7f;  ///< gain on the sum before the limiter
+  static constexpr float kCeiling = 0.89f;  ///< the limiter keeps every sample within this (about -1 dBFS)
+  static constexpr double kRelease = 0.15;  ///< s for the limiter's gain to recover by about two thirds
 
   /// `outputRate` is the rate Render produces (the device's), Hz.
   explicit MixBus(int outputRate);
@@ -57,7 +57,7 @@ class MixBus final : public AudioBackend {
   std::vector<Voice> voices_;
   std::vector<float> mix_;  ///< one buffer's sum, reused
   VoiceId nextId_ = 0;
-  float envelope_ = 0;      ///< the limiter's peak follower
+  float envelope_ = 0;  ///< the limiter's peak follower
   float loudest_ = 0;
   float releaseFactor_ = 0;  ///< per output frame
 };

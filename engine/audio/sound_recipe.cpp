@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <map>
 #include <numbers>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/str.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Programming errors (never content faults): checked in debug and sanitizer builds, through a replaceable handler.
+// Programming errors (never content faults): checked in debug and sanitizer builds, through a replaceable
+// handler.
 
 namespace engine {
 

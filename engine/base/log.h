@@ -32,11 +32,17 @@ class Log {
 };
 
 template <class... A>
-void LogMessage(const A&... parts) { Log::Write(LogLevel::Message, Cat(parts...)); }
+void LogMessage(const A&... parts) {
+  Log::Write(LogLevel::Message, Cat(parts...));
+}
 template <class... A>
-void LogWarning(const A&... parts) { Log::Write(LogLevel::Warning, Cat(parts...)); }
+void LogWarning(const A&... parts) {
+  Log::Write(LogLevel::Warning, Cat(parts...));
+}
 template <class... A>
-void LogError(const A&... parts) { Log::Write(LogLevel::Error, Cat(parts...)); }
+void LogError(const A&... parts) {
+  Log::Write(LogLevel::Error, Cat(parts...));
+}
 
 /// Records every log line while alive (and keeps standard error quiet unless asked). For tests.
 class LogCapture {
@@ -53,7 +59,9 @@ class LogCapture {
   [[nodiscard]] const std::vector<Entry>& Entries() const { return entries_; }
   /// Lines of this level whose text contains `fragment`.
   [[nodiscard]] int Count(LogLevel level, std::string_view fragment = {}) const;
-  [[nodiscard]] bool Contains(LogLevel level, std::string_view fragment) const { return Count(level, fragment) > 0; }
+  [[nodiscard]] bool Contains(LogLevel level, std::string_view fragment) const {
+    return Count(level, fragment) > 0;
+  }
   [[nodiscard]] std::string Dump() const;
   void Clear() { entries_.clear(); }
 

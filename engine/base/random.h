@@ -1,5 +1,6 @@
 #pragma once
-// The engine's one random source. Seeded from entropy by default; a seed (tests, --seed) makes runs repeatable.
+// The engine's one random source. Seeded from entropy by default; a seed (tests, --seed) makes runs
+// repeatable.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Expected failures of I/O (a file that does not parse, a database that cannot be opened) come back as values.
+// Expected failures of I/O (a file that does not parse, a database that cannot be opened) come back as
+// values.
 
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose, `return value;`
+  Result(T value) : value_(std::move(value)) {}              // NOLINT: implicit on purpose, `return value;`
   Result(Error error) : error_(std::move(error.message)) {}  // NOLINT
 
   [[nodiscard]] bool Ok() const { return value_.has_value(); }

@@ -2,9 +2,9 @@
 // String building without <format> (g++ 12 has none): Cat("Prefab ", name, " at ", 3.5f).
 
 #include <sstream>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/camera_view.h"
 #include "engine/base/log.h"
+#include "engine/core/camera_view.h"
 #include "engine/core/world.h"
 
 namespace engine {

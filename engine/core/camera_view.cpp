@@ -18,7 +18,8 @@ Vec3 CameraView::WorldToViewport(const Vec3& world) const {
 Vec3 CameraView::ViewportToWorld(const Vec3& viewport) const {
   const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
   const float depth = viewport.z;
-  const Vec3 local{(viewport.x * 2 - 1) * depth * tanHalf * aspect, (viewport.y * 2 - 1) * depth * tanHalf, depth};
+  const Vec3 local{(viewport.x * 2 - 1) * depth * tanHalf * aspect, (viewport.y * 2 - 1) * depth * tanHalf,
+                   depth};
   return position + rotation * local;
 }
 

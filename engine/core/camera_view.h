@@ -1,6 +1,6 @@
 #pragma once
-// What the live camera sees: its pose and lens, and the maths from world to viewport and back. The camera brain
-// publishes the live view into the World each frame; the UI (indicators, world-to-screen) reads it.
+// What the live camera sees: its pose and lens, and the maths from world to viewport and back. The camera
+// brain publishes the live view into the World each frame; the UI (indicators, world-to-screen) reads it.
 
 #include <optional>
 
@@ -11,7 +11,7 @@ namespace engine {
 struct CameraView {
   Vec3 position{0, 0, -10};
   Quat rotation{1, 0, 0, 0};
-  float fieldOfView = 60.0f;  ///< vertical, degrees
+  float fieldOfView = 60.0f;    ///< vertical, degrees
   float aspect = 9.0f / 16.0f;  ///< width / height
   float nearClip = 0.3f;        ///< m
   float farClip = 1000.0f;      ///< m

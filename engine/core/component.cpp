@@ -34,17 +34,22 @@ SequenceHandle Component::StartSequence(std::string_view name, const OperationAr
   OperationArg converted;
   if (!FitArgument(*this, *op, arg, converted)) return {};
   SequenceHandle handle;
-  GetWorld().Guard(this, op->name.c_str(), [&] { handle = sequences_.Start(op->sequence(*this, converted), op->name); });
+  GetWorld().Guard(this, op->name.c_str(),
+                   [&] { handle = sequences_.Start(op->sequence(*this, converted), op->name); });
   return handle;
 }
 
-SequenceHandle Component::StartSequenceByName(std::string_view name) { return StartSequence(name, OperationArg{}); }
+SequenceHandle Component::StartSequenceByName(std::string_view name) {
+  return StartSequence(name, OperationArg{});
+}
 
 void Component::Invoke(std::string_view operation, double delaySeconds) {
   GetWorld().Invoke(*this, operation, delaySeconds);
 }
 void Component::CancelInvoke(std::string_view operation) { GetWorld().CancelInvoke(*this, operation); }
 void Component::CancelInvoke() { GetWorld().CancelInvoke(*this, {}); }
-bool Component::IsInvoking(std::string_view operation) const { return GetWorld().IsInvoking(*this, operation); }
+bool Component::IsInvoking(std::string_view operation) const {
+  return GetWorld().IsInvoking(*this, operation);
+}
 
 }  // namespace engine

@@ -4,8 +4,9 @@
 //
 // Lifecycle: OnCreate once, when the object is first active in the hierarchy (even if the component itself is
 // disabled); OnEnable after it and on every later activation or enabling; OnDisable on every deactivation or
-// disabling; OnFirstFrame once, before the first OnPhysicsStep, OnFrame or OnAfterFrame; OnDestroy at destruction
-// (only if OnCreate ran). Deactivating the object ends the component's timed sequences; disabling does not.
+// disabling; OnFirstFrame once, before the first OnPhysicsStep, OnFrame or OnAfterFrame; OnDestroy at
+// destruction (only if OnCreate ran). Deactivating the object ends the component's timed sequences; disabling
+// does not.
 
 #include <cstdint>
 #include <string>

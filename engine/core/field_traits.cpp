@@ -8,15 +8,23 @@ namespace field_detail {
 
 std::string TypeNameOf(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -31,8 +39,8 @@ Status ReadFloats(const Json& v, float* out, int n, const char* what) {
     return Error{std::string("expected ") + what + ", found " + TypeNameOf(v)};
   }
   for (int i = 0; i < n; ++i) {
-    if (!v[static_cast<std::size_t>(i)].is_number()) return Error{std::string("expected ") + what + ": element " +
-                                                                  std::to_string(i) + " is not a number"};
+    if (!v[static_cast<std::size_t>(i)].is_number())
+      return Error{std::string("expected ") + what + ": element " + std::to_string(i) + " is not a number"};
     out[i] = static_cast<float>(v[static_cast<std::size_t>(i)].get<double>());
   }
   return {};
@@ -119,7 +127,8 @@ Status FieldTraits<LayerMask>::Read(LayerMask& f, const Json& v, ReadContext&) {
     f = m;
     return {};
   }
-  return Error{"expected a layer mask (an integer or a list of layers), found " + field_detail::TypeNameOf(v)};
+  return Error{"expected a layer mask (an integer or a list of layers), found " +
+               field_detail::TypeNameOf(v)};
 }
 
 }  // namespace engine

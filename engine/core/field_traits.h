@@ -1,7 +1,7 @@
 #pragma once
 // How each kind of component field is read from and written to content JSON. A field type T is supported when
-// FieldTraits<T> exists; structs are supported by giving them `static void Describe(StructBuilder<T>&)`, enums by
-// specialising EnumNames<T>. References (Ref<T>) are resolved after every object of a load exists.
+// FieldTraits<T> exists; structs are supported by giving them `static void Describe(StructBuilder<T>&)`,
+// enums by specialising EnumNames<T>. References (Ref<T>) are resolved after every object of a load exists.
 
 #include <array>
 #include <cmath>
@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/result.h"
 #include "engine/core/color.h"
 #include "engine/core/json.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "engine/base/result.h"
 
 namespace engine {
 
@@ -26,8 +26,23 @@ class Component;
 class Content;
 
 enum class FieldKind {
-  Bool, Int, Float, String, Vec2, Vec3, Color, Color32, Enum, LayerMask, List, Struct,
-  ObjectRef, ComponentRef, TemplateRef, AssetRef, Quat,
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Color32,
+  Enum,
+  LayerMask,
+  List,
+  Struct,
+  ObjectRef,
+  ComponentRef,
+  TemplateRef,
+  AssetRef,
+  Quat,
 };
 
 /// What a reference field asks of the load that is resolving it.
@@ -69,7 +84,11 @@ struct FieldTraits;  // unsupported field type: specialise it, or give a struct 
 template <class T>
 bool FieldHolds(const T& field, const void* address) {
   if (static_cast<const void*>(&field) == address) return true;
-  if constexpr (requires { field.begin(); field.end(); } && !std::is_same_v<T, std::string>) {
+  if constexpr (requires {
+                  field.begin();
+                  field.end();
+                } &&
+                !std::is_same_v<T, std::string>) {
     for (const auto& e : field) {
       if (FieldHolds(e, address)) return true;
     }
@@ -109,7 +128,9 @@ struct FieldTraits<int> {
 template <>
 struct FieldTraits<float> {
   static constexpr FieldKind kKind = FieldKind::Float;
-  static Status Read(float& f, const Json& v, ReadContext&) { return field_detail::ReadFloats(v, &f, 1, "a number"); }
+  static Status Read(float& f, const Json& v, ReadContext&) {
+    return field_detail::ReadFloats(v, &f, 1, "a number");
+  }
   static Json Write(const float& f, WriteContext&) { return f; }
 };
 
@@ -182,7 +203,7 @@ struct FieldTraits<LayerMask> {
   static Json Write(const LayerMask& f, WriteContext&) { return f.bits; }
 };
 
-// ---- enums -------------------------------------------------------------------------------------------------
+// ---- enums ------------------------------------------------------------------------------------------------
 
 /// Specialise with `static constexpr std::array<std::pair<E, const char*>, N> kNames{{...}};`.
 template <class E>
@@ -210,7 +231,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
       }
       std::string names;
-      for (const auto& [value, name] : EnumNames<E>::kNames) names += std::string(names.empty() ? "" : ", ") + name;
+      for (const auto& [value, name] : EnumNames<E>::kNames)
+        names += std::string(names.empty() ? "" : ", ") + name;
       return Error{"unknown value \"" + s + "\" (one of: " + names + ")"};
     }
     if (v.is_number_integer()) {
@@ -231,7 +253,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   }
 };
 
-// ---- lists -------------------------------------------------------------------------------------------------
+// ---- lists ------------------------------------------------------------------------------------------------
 
 template <class E>
 struct FieldTraits<std::vector<E>> {
@@ -256,7 +278,7 @@ struct FieldTraits<std::vector<E>> {
 template <>
 struct FieldTraits<std::vector<bool>>;  // not supported: std::vector<bool> has no element addresses
 
-// ---- structs -----------------------------------------------------------------------------------------------
+// ---- structs ----------------------------------------------------------------------------------------------
 
 template <class S>
 class StructBuilder {
@@ -268,16 +290,20 @@ class StructBuilder {
   };
   template <class M>
   StructBuilder& Field(std::string name, M S::*member) {
-    members.push_back({std::move(name),
-                       [member](S& s, const Json& v, ReadContext& ctx) { return FieldTraits<M>::Read(s.*member, v, ctx); },
-                       [member](const S& s, WriteContext& ctx) { return FieldTraits<M>::Write(s.*member, ctx); }});
+    members.push_back(
+        {std::move(name),
+         [member](S& s, const Json& v, ReadContext& ctx) { return FieldTraits<M>::Read(s.*member, v, ctx); },
+         [member](const S& s, WriteContext& ctx) { return FieldTraits<M>::Write(s.*member, ctx); }});
     return *this;
   }
   std::vector<Member> members;
 };
 
 template <class S>
-struct FieldTraits<S, std::enable_if_t<requires(StructBuilder<S>& b) { S::Describe(b); }>> {
+    struct FieldTraits < S,
+    std::enable_if_t < requires(StructBuilder<S>& b) {
+  S::Describe(b);
+} >> {
   static constexpr FieldKind kKind = FieldKind::Struct;
   static const StructBuilder<S>& Members() {
     static const StructBuilder<S> builder = [] {
@@ -287,7 +313,7 @@ struct FieldTraits<S, std::enable_if_t<requires(StructBuilder<S>& b) { S::Descri
     }();
     return builder;
   }
-  static Status Read(S& f, const Json& v, ReadContext& ctx) {
+  static Status Read(S & f, const Json& v, ReadContext& ctx) {
     if (!v.is_object()) return Error{"expected an object, found " + field_detail::TypeNameOf(v)};
     for (auto it = v.begin(); it != v.end(); ++it) {
       const typename StructBuilder<S>::Member* m = nullptr;
@@ -307,7 +333,7 @@ struct FieldTraits<S, std::enable_if_t<requires(StructBuilder<S>& b) { S::Descri
   }
 };
 
-// ---- references --------------------------------------------------------------------------------------------
+// ---- references -------------------------------------------------------------------------------------------
 
 namespace field_detail {
 /// Resolves "path" or "path:Type" to an object and, for component references, a component of type T on it.
@@ -316,7 +342,8 @@ T* ResolveTarget(SceneObject* object, std::string_view typeName, std::string& er
 [[nodiscard]] std::pair<std::string_view, std::string_view> SplitTypeSuffix(std::string_view text);
 }  // namespace field_detail
 
-/// A scene object or a component, written as "/Path/To/Object", "#id", or "/Path:ComponentType"; null for none.
+/// A scene object or a component, written as "/Path/To/Object", "#id", or "/Path:ComponentType"; null for
+/// none.
 template <class T>
 struct FieldTraits<Ref<T>> {
   static constexpr FieldKind kKind =
@@ -330,12 +357,13 @@ struct FieldTraits<Ref<T>> {
       ctx.DeferReference([field, copy](ReferenceResolver& r) {
         std::string error;
         const std::string typeName = copy.value("type", std::string());
-        if (SceneObject* o = r.FindExternal(copy)) *field = field_detail::ResolveTarget<T>(o, typeName, error);
+        if (SceneObject* o = r.FindExternal(copy))
+          *field = field_detail::ResolveTarget<T>(o, typeName, error);
       });
       return {};
     }
-    if (!v.is_string()) return Error{"expected a reference (\"/Path\", \"#id\" or null), found " +
-                                      field_detail::TypeNameOf(v)};
+    if (!v.is_string())
+      return Error{"expected a reference (\"/Path\", \"#id\" or null), found " + field_detail::TypeNameOf(v)};
     Ref<T>* field = &f;
     std::string text = v.get<std::string>();
     ctx.DeferReference([field, text](ReferenceResolver& r) {

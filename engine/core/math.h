@@ -1,6 +1,7 @@
 #pragma once
-// Vector maths for the engine and the game, on GLM. Conventions: +y is up, +z is forward and +x is right; angles
-// handed to and from game code are in degrees; Euler angles apply z, then x, then y (about the world axes).
+// Vector maths for the engine and the game, on GLM. Conventions: +y is up, +z is forward and +x is right;
+// angles handed to and from game code are in degrees; Euler angles apply z, then x, then y (about the world
+// axes).
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -29,7 +30,8 @@ inline constexpr Vec3 kUp{0, 1, 0};
 [[nodiscard]] Vec3 QuatToEuler(const Quat& q);
 /// Rotation by `degrees` about `axis` (normalised here; a zero axis gives identity).
 [[nodiscard]] Quat AngleAxis(float degrees, const Vec3& axis);
-/// Rotation whose forward is `forward` and whose up is as close to `up` as it can be; identity for a zero forward.
+/// Rotation whose forward is `forward` and whose up is as close to `up` as it can be; identity for a zero
+/// forward.
 [[nodiscard]] Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 /// Turns `from` toward `to` by at most `maxDegrees` (negative turns away, never past the opposite).
 [[nodiscard]] Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);

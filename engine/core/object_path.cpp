@@ -20,8 +20,10 @@ std::vector<PathSegment> SplitObjectPath(std::string_view path) {
         int k = 0;
         bool digits = open + 1 < part.size() - 1;
         for (std::size_t i = open + 1; i + 1 < part.size(); ++i) {
-          if (part[i] < '0' || part[i] > '9') digits = false;
-          else k = k * 10 + (part[i] - '0');
+          if (part[i] < '0' || part[i] > '9')
+            digits = false;
+          else
+            k = k * 10 + (part[i] - '0');
         }
         if (digits) seg = {part.substr(0, open), k};
       }

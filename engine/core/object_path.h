@@ -19,7 +19,8 @@ struct PathSegment {
 /// The segments of a path; empty parts ("//", a leading "/") are skipped.
 [[nodiscard]] std::vector<PathSegment> SplitObjectPath(std::string_view path);
 /// The object of `candidates` that `segment` names, or nullptr.
-[[nodiscard]] SceneObject* PickByName(const std::vector<SceneObject*>& candidates, const PathSegment& segment);
+[[nodiscard]] SceneObject* PickByName(const std::vector<SceneObject*>& candidates,
+                                      const PathSegment& segment);
 /// Walks `segments` from `start` on down the children of `from`; nullptr when one is missing.
 [[nodiscard]] SceneObject* WalkChildren(SceneObject* from, const std::vector<PathSegment>& segments,
                                         std::size_t start);

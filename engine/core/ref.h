@@ -1,8 +1,8 @@
 #pragma once
-// Ref<T>: a weak handle to a scene object or a component, held across frames instead of a pointer. A Ref exists
-// only while it is set and its object has not been destroyed (a deactivated object still exists). Reaching
-// through a Ref that does not exist throws MissingReference, which the engine's callback boundary logs, naming the
-// component field the Ref lives in.
+// Ref<T>: a weak handle to a scene object or a component, held across frames instead of a pointer. A Ref
+// exists only while it is set and its object has not been destroyed (a deactivated object still exists).
+// Reaching through a Ref that does not exist throws MissingReference, which the engine's callback boundary
+// logs, naming the component field the Ref lives in.
 
 #include <type_traits>
 

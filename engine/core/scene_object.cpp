@@ -72,7 +72,8 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
   return Attach(type.factory(), &type, type.hooks);
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t hooks) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* type,
+                               std::uint32_t hooks) {
   Component* c = component.get();
   c->object_ = this;
   c->type_ = type;

@@ -1,6 +1,7 @@
 #pragma once
-// SceneObject: a node of the scene with a name, a tag, a layer (0-31), an active flag, a transform and components.
-// The World owns every object; create and destroy them through it (destruction is deferred to the frame's end).
+// SceneObject: a node of the scene with a name, a tag, a layer (0-31), an active flag, a transform and
+// components. The World owns every object; create and destroy them through it (destruction is deferred to the
+// frame's end).
 
 #include <memory>
 #include <string>

@@ -88,7 +88,8 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   if (parent_ == nullptr) {
     SetLocalPositionAndRotation(p, q);
   } else {
-    SetLocalPositionAndRotation(Vec3(parent_->WorldToLocal() * Vec4(p, 1)), glm::inverse(parent_->Rotation()) * q);
+    SetLocalPositionAndRotation(Vec3(parent_->WorldToLocal() * Vec4(p, 1)),
+                                glm::inverse(parent_->Rotation()) * q);
   }
 }
 
@@ -105,7 +106,9 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldToLocal() * Vec4(world, 1)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+  return Vec3(WorldToLocal() * Vec4(world, 1));
+}
 
 Transform* Transform::Child(int index) const {
   if (index < 0 || index >= static_cast<int>(children_.size())) return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// Position, rotation and scale of a scene object relative to its parent, with the world pose derived and cached.
-// The hierarchy (parent, ordered children) lives here; the scene owns the objects.
+// Position, rotation and scale of a scene object relative to its parent, with the world pose derived and
+// cached. The hierarchy (parent, ordered children) lives here; the scene owns the objects.
 
 #include <cstdint>
 #include <string_view>
@@ -81,7 +81,8 @@ class Transform {
   bool SetParent(Transform* parent, bool worldPositionStays = true);
   void SetSiblingIndex(int index);
 
-  /// Bumped on every change of this transform or an ancestor's; lets the physics bridge skip unchanged objects.
+  /// Bumped on every change of this transform or an ancestor's; lets the physics bridge skip unchanged
+  /// objects.
   [[nodiscard]] std::uint64_t Version() const;
 
  private:

@@ -10,11 +10,16 @@ namespace engine {
 
 const char* ArgKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a float";
-    case ArgKind::Bool: return "a bool";
-    case ArgKind::String: return "a string";
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::Bool:
+      return "a bool";
+    case ArgKind::String:
+      return "a string";
   }
   return "?";
 }
@@ -86,9 +91,11 @@ TypeRegistry& TypeRegistry::Global() {
   return registry;
 }
 
-bool FitArgument(const Component& component, const OperationInfo& op, const OperationArg& arg, OperationArg& out) {
+bool FitArgument(const Component& component, const OperationInfo& op, const OperationArg& arg,
+                 OperationArg& out) {
   out = arg;
-  if (op.arg == ArgKind::Float && arg.Kind() == ArgKind::Int) out.value = static_cast<float>(std::get<int>(arg.value));
+  if (op.arg == ArgKind::Float && arg.Kind() == ArgKind::Int)
+    out.value = static_cast<float>(std::get<int>(arg.value));
   if (out.Kind() == op.arg) return true;
   LogError("operation ", component.TypeName(), ".", op.name, " takes ", ArgKindName(op.arg), ", given ",
            ArgKindName(arg.Kind()));
@@ -99,7 +106,8 @@ bool CallOperation(Component& component, std::string_view operation, const Opera
   const TypeInfo* type = component.Type();
   const OperationInfo* op = type != nullptr ? type->FindOperation(operation) : nullptr;
   if (op == nullptr) {
-    LogError(component.TypeName(), " on ", component.Object().Path(), " has no operation named \"", operation, "\"");
+    LogError(component.TypeName(), " on ", component.Object().Path(), " has no operation named \"", operation,
+             "\"");
     return false;
   }
   OperationArg converted;

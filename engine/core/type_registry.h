@@ -1,8 +1,8 @@
 #pragma once
-// The type registry: component types by their class name, with a factory, their fields in declaration order and
-// the operations callable by name (buttons, delayed calls, sequences started by name). The loader, button
-// bindings, delayed calls, the trace and the tests all go through it. Every class registers itself in a static
-// Register beside it, one line per field:
+// The type registry: component types by their class name, with a factory, their fields in declaration order
+// and the operations callable by name (buttons, delayed calls, sequences started by name). The loader, button
+// bindings, delayed calls, the trace and the tests all go through it. Every class registers itself in a
+// static Register beside it, one line per field:
 //
 //   void Health::Register(TypeRegistry& r) {
 //     r.Register<Health>("Health")
@@ -20,9 +20,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/result.h"
 #include "engine/core/component_hooks.h"
 #include "engine/core/field_traits.h"
-#include "engine/base/result.h"
 
 namespace engine {
 
@@ -129,9 +129,13 @@ class TypeBuilder {
     o.arg = ArgKindOf<Arg>();
     if constexpr (std::is_same_v<R, Sequence>) {
       o.isSequence = true;
-      o.sequence = [op](Component& c, const OperationArg& a) { return (static_cast<T&>(c).*op)(std::get<Arg>(a.value)); };
+      o.sequence = [op](Component& c, const OperationArg& a) {
+        return (static_cast<T&>(c).*op)(std::get<Arg>(a.value));
+      };
     } else {
-      o.call = [op](Component& c, const OperationArg& a) { (static_cast<T&>(c).*op)(std::get<Arg>(a.value)); };
+      o.call = [op](Component& c, const OperationArg& a) {
+        (static_cast<T&>(c).*op)(std::get<Arg>(a.value));
+      };
     }
     info_.operations.push_back(std::move(o));
     return *this;
@@ -142,11 +146,15 @@ class TypeBuilder {
  private:
   template <class Arg>
   static constexpr ArgKind ArgKindOf() {
-    if constexpr (std::is_same_v<Arg, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+    if constexpr (std::is_same_v<Arg, int>)
+      return ArgKind::Int;
+    else if constexpr (std::is_same_v<Arg, float>)
+      return ArgKind::Float;
+    else if constexpr (std::is_same_v<Arg, bool>)
+      return ArgKind::Bool;
     else {
-      static_assert(std::is_same_v<Arg, std::string>, "operation arguments are int, float, bool or std::string");
+      static_assert(std::is_same_v<Arg, std::string>,
+                    "operation arguments are int, float, bool or std::string");
       return ArgKind::String;
     }
   }
@@ -157,8 +165,8 @@ class TypeBuilder {
 
 class TypeRegistry {
  public:
-  /// Registers T under its class name. Registering a name again replaces nothing and returns the first entry's
-  /// builder, so registration functions may run more than once.
+  /// Registers T under its class name. Registering a name again replaces nothing and returns the first
+  /// entry's builder, so registration functions may run more than once.
   template <class T>
   TypeBuilder<T> Register(std::string name) {
     if (FindMutable(name) != nullptr) {
@@ -205,9 +213,10 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
   return *this;
 }
 
-/// The argument as the operation takes it (an int serves a float operation); logs an error naming the operation
-/// and returns false when it does not fit.
-bool FitArgument(const Component& component, const OperationInfo& op, const OperationArg& arg, OperationArg& out);
+/// The argument as the operation takes it (an int serves a float operation); logs an error naming the
+/// operation and returns false when it does not fit.
+bool FitArgument(const Component& component, const OperationInfo& op, const OperationArg& arg,
+                 OperationArg& out);
 
 /// Calls an operation by name with an argument; logs an error and returns false when the type has no such
 /// operation or the argument does not fit (an int is accepted where a float is expected).

@@ -79,7 +79,8 @@ World::~World() {
     list->clear();
     for (SceneObject* root : roots) DeleteSubtree(*root);
   }
-  while (!objects_.empty()) objects_.pop_back();  // none should be left; an unlinked one would be a bug elsewhere
+  while (!objects_.empty())
+    objects_.pop_back();  // none should be left; an unlinked one would be a bug elsewhere
   systems_.clear();
 }
 
@@ -293,7 +294,8 @@ void World::Frame(double realSeconds) {
     scheduler_.SetTime(physicsTime_);
     RunPendingFirstFrames();
     RunHookList(physicsList_, &Component::OnPhysicsStep, "OnPhysicsStep", &Component::physicsSlot_);
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(static_cast<float>(kFixedDeltaTime));
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+      systems_[i]->OnPhysicsStep(static_cast<float>(kFixedDeltaTime));
     inPhysicsStep_ = false;
   }
   currentTime_ = time_;
@@ -334,10 +336,11 @@ void World::Frame(double realSeconds) {
 #endif
 }
 
-// ---- delayed calls -----------------------------------------------------------------------------------------
+// ---- delayed calls ----------------------------------------------------------------------------------------
 
 void World::Invoke(Component& component, std::string_view operation, double delaySeconds) {
-  const OperationInfo* op = component.Type() != nullptr ? component.Type()->FindOperation(operation) : nullptr;
+  const OperationInfo* op =
+      component.Type() != nullptr ? component.Type()->FindOperation(operation) : nullptr;
   if (op == nullptr || op->arg != ArgKind::None) {
     LogError("Invoke: ", component.TypeName(), " on ", component.Object().Path(),
              " has no operation without arguments named \"", operation, "\"");
@@ -467,7 +470,8 @@ void World::DeleteSubtree(SceneObject& root) {
     SceneObject* x = *it;
     for (auto& c : x->components_) c->sequences_.Shutdown();
     const std::size_t slot = x->worldSlot_;
-    ENGINE_ASSERT(slot < objects_.size() && objects_[slot].get() == x, "an object's world slot names another one");
+    ENGINE_ASSERT(slot < objects_.size() && objects_[slot].get() == x,
+                  "an object's world slot names another one");
     std::unique_ptr<SceneObject> owned = std::move(objects_[slot]);
     if (slot + 1 != objects_.size()) {
       objects_[slot] = std::move(objects_.back());
@@ -508,9 +512,7 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
   return found;
 }
 
-SceneObject* World::FindByPath(std::string_view path) const {
-  return FindObjectByPath(*this, path);
-}
+SceneObject* World::FindByPath(std::string_view path) const { return FindObjectByPath(*this, path); }
 
 // ---- scenes ----------------------------------------------------------------------------------------------
 
@@ -538,7 +540,8 @@ Status World::ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info) {
 
 // ---- the boundary ----------------------------------------------------------------------------------------
 
-void World::ReportMissing(const Component* component, std::string_view callback, const MissingReference& e) const {
+void World::ReportMissing(const Component* component, std::string_view callback,
+                          const MissingReference& e) const {
   std::string field;
   if (component != nullptr && component->Type() != nullptr && e.HandleAddress() != nullptr) {
     for (const FieldInfo* f : component->Type()->AllFields()) {
@@ -560,9 +563,11 @@ void World::ReportMissing(const Component* component, std::string_view callback,
   }
 }
 
-void World::ReportException(const Component* component, std::string_view callback, std::string_view what) const {
+void World::ReportException(const Component* component, std::string_view callback,
+                            std::string_view what) const {
   if (component != nullptr) {
-    LogError("exception in ", component->TypeName(), ".", callback, " on ", component->Object().Path(), ": ", what);
+    LogError("exception in ", component->TypeName(), ".", callback, " on ", component->Object().Path(), ": ",
+             what);
   } else {
     LogError("exception in ", callback, ": ", what);
   }
@@ -574,7 +579,8 @@ std::vector<std::string> World::Validate() const {
   std::vector<std::string> faults;
   auto fault = [&](auto&&... parts) { faults.push_back(Cat(parts...)); };
   for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (objects_[i]->worldSlot_ != i) fault(objects_[i]->Path(), ": world slot ", objects_[i]->worldSlot_, " at ", i);
+    if (objects_[i]->worldSlot_ != i)
+      fault(objects_[i]->Path(), ": world slot ", objects_[i]->worldSlot_, " at ", i);
   }
   std::size_t reached = 0;
   auto walk = [&](const SceneObject& o, auto& self) -> void {
@@ -594,27 +600,32 @@ std::vector<std::string> World::Validate() const {
           {&afterFrameList_, c->afterFrameSlot_, kHookAfterFrame},
           {&physicsList_, c->physicsSlot_, kHookPhysicsStep}};
       for (const auto& [list, slot, bit] : hooks) {
-        if (c->live_ && (c->hooks_ & bit) != 0 && slot < 0) fault(o.Path(), ": ", c->TypeName(), " is live but missing from a hook list");
+        if (c->live_ && (c->hooks_ & bit) != 0 && slot < 0)
+          fault(o.Path(), ": ", c->TypeName(), " is live but missing from a hook list");
         if (slot < 0) continue;
         if (!c->live_) fault(o.Path(), ": ", c->TypeName(), " is in a hook list while not live");
-        if (static_cast<std::size_t>(slot) >= list->items.size() || list->items[static_cast<std::size_t>(slot)] != c.get()) {
+        if (static_cast<std::size_t>(slot) >= list->items.size() ||
+            list->items[static_cast<std::size_t>(slot)] != c.get()) {
           fault(o.Path(), ": ", c->TypeName(), "'s hook-list slot ", slot, " names another entry");
         }
       }
     }
     for (const Transform* child : o.transform_.children_) {
-      if (child->parent_ != &o.transform_) fault(child->Owner().Path(), ": listed under ", o.Path(), " with another parent");
+      if (child->parent_ != &o.transform_)
+        fault(child->Owner().Path(), ": listed under ", o.Path(), " with another parent");
       self(child->Owner(), self);
     }
   };
   for (const auto* roots : {&roots_, &persistentRoots_}) {
     for (const SceneObject* root : *roots) {
       if (root->transform_.parent_ != nullptr) fault(root->Path(), ": a root with a parent");
-      if (root->persistentRoot_ != (roots == &persistentRoots_)) fault(root->Path(), ": in the wrong root list");
+      if (root->persistentRoot_ != (roots == &persistentRoots_))
+        fault(root->Path(), ": in the wrong root list");
       walk(*root, walk);
     }
   }
-  if (reached != objects_.size()) fault(objects_.size(), " objects, ", reached, " of them reachable from the roots");
+  if (reached != objects_.size())
+    fault(objects_.size(), " objects, ", reached, " of them reachable from the roots");
   for (const HookList* list : {&frameList_, &afterFrameList_, &physicsList_}) {
     std::size_t holes = 0;
     for (const Component* c : list->items) holes += c == nullptr ? 1 : 0;

@@ -4,7 +4,8 @@
 //
 // One frame, in this order (the order is part of the contract):
 //   1. systems' OnInput (platform events, input state, UI dispatch)
-//   2. physics steps of FixedDeltaTime while the accumulator allows; in each: pending first-frame hooks, every
+//   2. physics steps of FixedDeltaTime while the accumulator allows; in each: pending first-frame hooks,
+//   every
 //      enabled component's OnPhysicsStep, then the systems' OnPhysicsStep (moves, the step, contact events).
 //      Inside a step DeltaTime() reads the step length and Time() the step's time.
 //   3. pending OnFirstFrame hooks
@@ -25,13 +26,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/camera_view.h"
-#include "engine/core/component.h"
-#include "engine/core/engine_system.h"
 #include "engine/base/assert.h"
 #include "engine/base/log.h"
 #include "engine/base/missing_reference.h"
 #include "engine/base/result.h"
+#include "engine/core/camera_view.h"
+#include "engine/core/component.h"
+#include "engine/core/engine_system.h"
 #include "engine/core/scene_object.h"
 #include "engine/sequence/scheduler.h"
 
@@ -50,15 +51,15 @@ class WorldObserver {
 };
 
 struct SceneInfo {
-  std::string name;    ///< "Hexagon"
-  std::string path;    ///< file it came from
-  int buildIndex = -1; ///< -1 for a scene not in the build list
+  std::string name;     ///< "Hexagon"
+  std::string path;     ///< file it came from
+  int buildIndex = -1;  ///< -1 for a scene not in the build list
 };
 
 class World {
  public:
-  static constexpr double kFixedDeltaTime = 0.02;     ///< s, the physics step
-  static constexpr double kMaximumDeltaTime = 0.3333; ///< s, the longest frame the clock accepts
+  static constexpr double kFixedDeltaTime = 0.02;      ///< s, the physics step
+  static constexpr double kMaximumDeltaTime = 0.3333;  ///< s, the longest frame the clock accepts
   static constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 
   World();
@@ -87,7 +88,7 @@ class World {
   [[nodiscard]] int TargetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-  // ---- screen and live camera ------------------------------------------------------------------------------
+  // ---- screen and live camera -----------------------------------------------------------------------------
   /// Pixels of the window (or of the headless picture); 540 x 960 until the platform says otherwise.
   [[nodiscard]] Vec2 ScreenSize() const { return screenSize_; }
   void SetScreenSize(Vec2 pixels) { screenSize_ = pixels; }
@@ -104,7 +105,7 @@ class World {
   /// Keeps a root object and its subtree across scene loads (a warning and nothing else for a child object).
   void DontDestroyOnLoad(SceneObject* object);
 
-  // ---- look-ups, in scene order (roots in order, depth first; then objects kept across loads) ---------------
+  // ---- look-ups, in scene order (roots in order, depth first; then objects kept across loads) -------------
   /// The first enabled T on an active object.
   template <class T>
   [[nodiscard]] T* FindComponent() const;
@@ -133,8 +134,8 @@ class World {
   /// loads nothing.
   void LoadScene(std::string_view name);
   void LoadScene(int buildIndex);
-  /// Replaces the scene now with one from a file or a JSON text (the app's start, tests). The old scene stays if
-  /// the new one fails to load.
+  /// Replaces the scene now with one from a file or a JSON text (the app's start, tests). The old scene stays
+  /// if the new one fails to load.
   Status LoadSceneFile(const std::string& path, int buildIndex = -1);
   Status LoadSceneText(std::string_view json, std::string_view sourceName = "scene");
   [[nodiscard]] const SceneInfo& ActiveScene() const { return activeScene_; }
@@ -146,7 +147,8 @@ class World {
   SceneObject* Spawn(const TemplateRef& templ, SceneObject* parent = nullptr);
   SceneObject* Spawn(const TemplateRef& templ, const Vec3& position, const Quat& rotation,
                      SceneObject* parent = nullptr);
-  /// A copy of a live object's subtree: references inside it point into the copy, references outside are kept.
+  /// A copy of a live object's subtree: references inside it point into the copy, references outside are
+  /// kept.
   SceneObject* Clone(SceneObject& original, SceneObject* parent = nullptr);
 
   // ---- sequences, delayed calls ---------------------------------------------------------------------------
@@ -181,8 +183,8 @@ class World {
     }
   }
   /// `step(c)` for every component of `components` that is active and enabled, each inside the boundary as
-  /// `callback`. Systems pass a snapshot of their list, so that a step may enable or disable components; every
-  /// pointer stays valid through the frame, since destruction waits for its end.
+  /// `callback`. Systems pass a snapshot of their list, so that a step may enable or disable components;
+  /// every pointer stays valid through the frame, since destruction waits for its end.
   template <class T, class F>
   void GuardEach(const std::vector<T*>& components, const char* callback, F&& step) {
     for (T* c : components) {
@@ -192,9 +194,9 @@ class World {
   void ReportMissing(const Component* component, std::string_view callback, const MissingReference& e) const;
   void ReportException(const Component* component, std::string_view callback, std::string_view what) const;
 
-  /// Checks the world's bookkeeping between frames: slots and back-indices, parent and child links, the roots,
-  /// active flags and the hook lists. One line per fault found; none for a sound world. Run after every frame
-  /// in builds with BLASTYARD_VALIDATE, and by the tests' scene runner.
+  /// Checks the world's bookkeeping between frames: slots and back-indices, parent and child links, the
+  /// roots, active flags and the hook lists. One line per fault found; none for a sound world. Run after
+  /// every frame in builds with BLASTYARD_VALIDATE, and by the tests' scene runner.
   [[nodiscard]] std::vector<std::string> Validate() const;
 
   // ---- used by the loader ---------------------------------------------------------------------------------
@@ -248,7 +250,8 @@ class World {
   void ApplyPendingLoad();
   Status ReplaceScene(std::vector<SceneObject*> newRoots, SceneInfo info);
   void NotifyActiveChanged(SceneObject& o, bool active);
-  SceneObject* SpawnAt(const TemplateRef& templ, SceneObject* parent, const Vec3* position, const Quat* rotation);
+  SceneObject* SpawnAt(const TemplateRef& templ, SceneObject* parent, const Vec3* position,
+                       const Quat* rotation);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
@@ -271,9 +274,9 @@ class World {
 
   Vec2 screenSize_{540, 960};
   std::optional<CameraView> liveView_;
-  double time_ = 0;          ///< scaled time at the start of this frame
-  double currentTime_ = 0;   ///< what Time() reads
-  double physicsTime_ = 0;   ///< time of the last physics step
+  double time_ = 0;         ///< scaled time at the start of this frame
+  double currentTime_ = 0;  ///< what Time() reads
+  double physicsTime_ = 0;  ///< time of the last physics step
   double unscaledTime_ = 0;
   double deltaTime_ = 0;
   double frameDeltaTime_ = 0;

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/random.h"
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
-#include "engine/base/random.h"
 
 namespace engine {
 

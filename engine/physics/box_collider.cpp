@@ -17,8 +17,8 @@ void BoxCollider::SetSize(const Vec3& size) {
 std::shared_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale, PhysicsWorld&) {
   const Vec3 half = glm::abs(size_ * scale) * 0.5f;
   if (!IsFinite(half) || half.x <= 0 || half.y <= 0 || half.z <= 0) {
-    LogError("BoxCollider on ", Object().Path(), ": size must be positive, got (", size_.x, ", ", size_.y, ", ",
-             size_.z, ")");
+    LogError("BoxCollider on ", Object().Path(), ": size must be positive, got (", size_.x, ", ", size_.y,
+             ", ", size_.z, ")");
     return nullptr;
   }
   return std::make_shared<btBoxShape>(ToBullet(half));

@@ -1,7 +1,8 @@
 #include "engine/physics/capsule_collider.h"
 
-#include <algorithm>
 #include <btBulletCollisionCommon.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"

@@ -1,7 +1,7 @@
 #include "engine/physics/collision_matrix.h"
 
-#include "engine/core/json.h"
 #include "engine/base/log.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -45,7 +45,8 @@ Status CollisionMatrix::LoadText(const std::string& json, const std::string& sou
   if (!it->is_array()) return Error{source + ": \"ignore\" is a list of [layer, layer] pairs"};
   std::array<std::uint32_t, 32> saved = masks_;
   for (const Json& pair : *it) {
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer()) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+        !pair[1].is_number_integer()) {
       masks_ = saved;
       return Error{source + ": \"ignore\" entry " + pair.dump() + " is not a [layer, layer] pair"};
     }

@@ -3,8 +3,8 @@
 //
 // Content may narrow it in content/physics.json:
 //   {"ignore": [[8, 9], [8, 8]]}
-// lists pairs of layers (0-31) that never collide (a pair with itself: objects of that layer ignore each other).
-// Queries ignore the matrix: they filter by their own layer mask.
+// lists pairs of layers (0-31) that never collide (a pair with itself: objects of that layer ignore each
+// other). Queries ignore the matrix: they filter by their own layer mask.
 
 #include <array>
 #include <cstdint>

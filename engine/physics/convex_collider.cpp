@@ -1,6 +1,7 @@
 #include "engine/physics/convex_collider.h"
 
 #include <btBulletCollisionCommon.h>
+
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -29,14 +30,16 @@ std::vector<Vec3> ConvexCollider::HullPoints() const {
   out.reserve(12);
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * 60.0f * kDeg2Rad;
-    for (float y : {-0.5f * height_, 0.5f * height_}) out.push_back({radius_ * std::sin(a), y, radius_ * std::cos(a)});
+    for (float y : {-0.5f * height_, 0.5f * height_})
+      out.push_back({radius_ * std::sin(a), y, radius_ * std::cos(a)});
   }
   return out;
 }
 
 std::shared_ptr<btCollisionShape> ConvexCollider::MakeShape(const Vec3& scale, PhysicsWorld& physics) {
   if (!preset_.empty() && preset_ != "hexagon") {
-    LogError("ConvexCollider on ", Object().Path(), ": unknown preset \"", preset_, "\" (known: \"hexagon\")");
+    LogError("ConvexCollider on ", Object().Path(), ": unknown preset \"", preset_,
+             "\" (known: \"hexagon\")");
     return nullptr;
   }
   if (preset_ == "hexagon" && (!(radius_ > 0) || !(height_ > 0) || !std::isfinite(radius_ + height_))) {

@@ -9,8 +9,8 @@ namespace engine {
 
 class TypeRegistry;
 
-/// The convex hull of a point list, or a preset: "hexagon", a hexagonal prism of `radius` (centre to corner, a
-/// corner on +z) and `height` along Y (the floor tile). Identical hulls share one Bullet shape.
+/// The convex hull of a point list, or a preset: "hexagon", a hexagonal prism of `radius` (centre to corner,
+/// a corner on +z) and `height` along Y (the floor tile). Identical hulls share one Bullet shape.
 class ConvexCollider final : public Collider {
  public:
   static void Register(TypeRegistry& r);
@@ -28,10 +28,10 @@ class ConvexCollider final : public Collider {
   std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale, PhysicsWorld& physics) override;
 
  private:
-  std::string preset_;          ///< "" (use points) or "hexagon"
-  std::vector<Vec3> points_;    ///< m, local
-  float radius_ = 0.5f;         ///< m, for the preset
-  float height_ = 0.2f;         ///< m, for the preset
+  std::string preset_;        ///< "" (use points) or "hexagon"
+  std::vector<Vec3> points_;  ///< m, local
+  float radius_ = 0.5f;       ///< m, for the preset
+  float height_ = 0.2f;       ///< m, for the preset
 };
 
 }  // namespace engine

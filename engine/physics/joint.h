@@ -1,9 +1,9 @@
 #pragma once
-// Base of the ragdoll joints. A joint holds the body on its own object to `connectedBody` (or to the world when
-// that is unset) at `anchor`. The joint's frame is taken from the two objects' poses when it is first enabled,
-// and again at the next step whenever `connectedBody`, `anchor` or `axis` changed since (so a joint added from
-// code may set them after AddComponent); it acts only while both bodies are dynamic and in the world (it is off
-// while the bones are kinematic).
+// Base of the ragdoll joints. A joint holds the body on its own object to `connectedBody` (or to the world
+// when that is unset) at `anchor`. The joint's frame is taken from the two objects' poses when it is first
+// enabled, and again at the next step whenever `connectedBody`, `anchor` or `axis` changed since (so a joint
+// added from code may set them after AddComponent); it acts only while both bodies are dynamic and in the
+// world (it is off while the bones are kinematic).
 
 #include <optional>
 
@@ -39,8 +39,8 @@ class Joint : public Component {
 
  protected:
   /// Builds the constraint from the frames of the joint in each body's space (b may be null: the world).
-  [[nodiscard]] virtual btTypedConstraint* MakeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& inA,
-                                                          const btTransform& inB) = 0;
+  [[nodiscard]] virtual btTypedConstraint* MakeConstraint(btRigidBody& a, btRigidBody* b,
+                                                          const btTransform& inA, const btTransform& inB) = 0;
   /// The joint frame's axis that must follow `axis` (Bullet: hinge about z, cone twist about x).
   [[nodiscard]] virtual Vec3 FrameAxis() const = 0;
 
@@ -49,7 +49,8 @@ class Joint : public Component {
   void CaptureFrames();
   /// The frames were taken for other bodies, anchor or axis than the fields hold now.
   [[nodiscard]] bool FramesStale() const {
-    return !framesCaptured_ || connectedBody.Id() != framesConnected_ || anchor != framesAnchor_ || axis != framesAxis_;
+    return !framesCaptured_ || connectedBody.Id() != framesConnected_ || anchor != framesAnchor_ ||
+           axis != framesAxis_;
   }
 
   PhysicsWorld* physics_ = nullptr;
@@ -57,7 +58,7 @@ class Joint : public Component {
   RigidBody* constrainedA_ = nullptr;  ///< bodies the live constraint holds
   RigidBody* constrainedB_ = nullptr;
   bool framesCaptured_ = false;
-  ObjectId framesConnected_;          ///< the fields the frames were taken for
+  ObjectId framesConnected_;  ///< the fields the frames were taken for
   Vec3 framesAnchor_{0}, framesAxis_{0};
   Vec3 framePosA_{0}, framePosB_{0};  ///< m, the joint frame in each body's space
   Quat frameRotA_{1, 0, 0, 0}, frameRotB_{1, 0, 0, 0};

@@ -1,7 +1,8 @@
 #include "engine/physics/physics_world.h"
 
-#include <algorithm>
 #include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,8 @@ constexpr float kMaxRayDistance = 1e5f;  ///< m; longer (or infinite) rays are c
 
 RigidBody* OwnerBodyOf(const btCollisionObject* o) {
   if (o->getUserIndex() == kUserBody) return static_cast<RigidBody*>(o->getUserPointer());
-  if (o->getUserIndex() == kUserCollider) return static_cast<Collider*>(o->getUserPointer())->AttachedRigidBody();
+  if (o->getUserIndex() == kUserCollider)
+    return static_cast<Collider*>(o->getUserPointer())->AttachedRigidBody();
   return nullptr;
 }
 
@@ -61,7 +63,8 @@ struct LayerFilter final : btOverlapFilterCallback {
   }
 };
 
-// Static or kinematic against static or kinematic: neither can move the other, so only triggers need the pair.
+// Static or kinematic against static or kinematic: neither can move the other, so only triggers need the
+// pair.
 struct EngineDispatcher final : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -104,7 +107,8 @@ void WakeBodiesIn(btBroadphaseInterface& broadphase, const btVector3& lo, const 
   struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() == kUserBody && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+      if (o->getUserIndex() == kUserBody && !o->isStaticOrKinematicObject() && !o->isActive())
+        o->activate(true);
       return true;
     }
   } waker;
@@ -125,7 +129,7 @@ void EraseItem(std::vector<T*>& list, T* item) {
 
 }  // namespace
 
-// ---- the Bullet side -------------------------------------------------------------------------------------------
+// ---- the Bullet side --------------------------------------------------------------------------------------
 
 struct PhysicsWorld::Impl {
   struct RawPoint {
@@ -220,7 +224,7 @@ std::shared_ptr<btConvexHullShape> PhysicsWorld::SharedHull(const std::vector<Ve
   return hull;
 }
 
-// ---- membership --------------------------------------------------------------------------------------------------
+// ---- membership -------------------------------------------------------------------------------------------
 
 void PhysicsWorld::AddBody(RigidBody& b) {
   if (b.physics_ == this) return;
@@ -256,8 +260,8 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
   DetachJoints(b);
   if (b.inBullet_) impl_->world.removeRigidBody(b.body_);
   b.inBullet_ = false;
-  // Its colliders fall back to a parent's body, or turn static, at the next flush. Nothing may point at the body
-  // in the meantime (the broadphase filter reads the owners).
+  // Its colliders fall back to a parent's body, or turn static, at the next flush. Nothing may point at the
+  // body in the meantime (the broadphase filter reads the owners).
   for (Collider* c : colliders_) {
     if (c->attachedBody_ != &b) continue;
     Detach(*c);
@@ -355,7 +359,7 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
   filtersDirty_ = dirty_ = true;
 }
 
-// ---- flush: placements, shapes, joints -----------------------------------------------------------------------
+// ---- flush: placements, shapes, joints --------------------------------------------------------------------
 
 void PhysicsWorld::Flush() {
   // A joint whose bodies, anchor or axis changed since it took its frames takes them again from the poses now
@@ -493,9 +497,12 @@ void PhysicsWorld::RefreshJoints() {
     }
     const bool toWorld = j->connectedBody.Id().IsNone();
     RigidBody* b = toWorld ? nullptr : j->connectedBody.Get();
-    auto live = [&](const RigidBody* rb) { return rb != nullptr && rb->physics_ == this && rb->inBullet_ && !rb->isKinematic_; };
+    auto live = [&](const RigidBody* rb) {
+      return rb != nullptr && rb->physics_ == this && rb->inBullet_ && !rb->isKinematic_;
+    };
     const bool want = live(a) && (toWorld || live(b)) && a != b;
-    if (j->constraint_ != nullptr && (!want || j->constrainedA_ != a || j->constrainedB_ != b)) DropConstraint(*j);
+    if (j->constraint_ != nullptr && (!want || j->constrainedA_ != a || j->constrainedB_ != b))
+      DropConstraint(*j);
     if (!want || j->constraint_ != nullptr) continue;
     const btTransform inA = ToBullet(j->framePosA_, j->frameRotA_);
     const btTransform inB = ToBullet(j->framePosB_, j->frameRotB_);
@@ -531,7 +538,7 @@ void PhysicsWorld::RefreshFilters(bool all) {
   }
 }
 
-// ---- the step ----------------------------------------------------------------------------------------------------
+// ---- the step ---------------------------------------------------------------------------------------------
 
 void PhysicsWorld::OnPhysicsStep(float dt) {
   ++step_;
@@ -571,8 +578,8 @@ void PhysicsWorld::PushPoses() {
     impl_->world.updateSingleAabb(c->alone_);
     c->syncedVersion_ = v;
     if (c->isTrigger_) continue;
-    // Bullet wakes nothing for a moved static object: bodies asleep on it, or under its new place, are woken here,
-    // so that a body on a sinking tile falls with it and one whose support slid away drops.
+    // Bullet wakes nothing for a moved static object: bodies asleep on it, or under its new place, are woken
+    // here, so that a body on a sinking tile falls with it and one whose support slid away drops.
     lo.setMin(proxy->m_aabbMin);
     hi.setMax(proxy->m_aabbMax);
     WakeBodiesIn(impl_->broadphase, lo, hi);
@@ -595,7 +602,8 @@ void PhysicsWorld::ApplyMoves(float dt) {
         body.setInterpolationWorldTransform(pose);
       }
       if (b->movePosition_) {
-        // Carried to the target during this step on top of its own motion; WriteBack takes the carry away again.
+        // Carried to the target during this step on top of its own motion; WriteBack takes the carry away
+        // again.
         const Vec3 v = FromBullet(body.getLinearVelocity());
         b->moveVelocity_ = (*b->movePosition_ - FromBullet(pose.getOrigin())) / dt;
         b->moveOwnVelocity_ = AcrossGravity(v, UpOf(body));
@@ -623,7 +631,8 @@ void PhysicsWorld::WriteBack() {
 }
 
 float PhysicsWorld::FrictionImpulse(const btRigidBody& body) const {
-  // The most friction the last step's contacts could give (N·s): each point's normal impulse times its friction.
+  // The most friction the last step's contacts could give (N·s): each point's normal impulse times its
+  // friction.
   float impulse = 0;
   btDispatcher& dispatcher = impl_->dispatcher;
   for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
@@ -639,32 +648,35 @@ float PhysicsWorld::FrictionImpulse(const btRigidBody& body) const {
 
 bool PhysicsWorld::WalkerContact(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
                                  const btCollisionObjectWrapper* second, int, int) {
-  // A walker presses into whatever is in its way with its whole walk at every step; rubbing on a wall or another
-  // character at that pressure would pin it there. It slides along them instead, and keeps its grip on the ground.
+  // A walker presses into whatever is in its way with its whole walk at every step; rubbing on a wall or
+  // another character at that pressure would pin it there. It slides along them instead, and keeps its grip
+  // on the ground.
   for (const btCollisionObjectWrapper* side : {first, second}) {
     const btCollisionObject* o = side->getCollisionObject();
     if (o->getUserIndex() != kUserBody) continue;
     const auto* b = static_cast<const RigidBody*>(o->getUserPointer());
     if (b->moveVelocity_ == Vec3(0)) continue;
     const Vec3 up = UpOf(*static_cast<const btRigidBody*>(o));
-    if (std::abs(glm::dot(FromBullet(point.m_normalWorldOnB), up)) < kGroundNormal) point.m_combinedFriction = 0;
+    if (std::abs(glm::dot(FromBullet(point.m_normalWorldOnB), up)) < kGroundNormal)
+      point.m_combinedFriction = 0;
   }
   return true;
 }
 
 void PhysicsWorld::RemoveCarry(RigidBody& b) {
-  // A body moved by requests walks. Across gravity it keeps only what is left of the velocity it had of its own
-  // (an impulse): whatever the contacts of the step did across gravity (friction, a wall, a shove) is spent on
-  // that first and never adds to it, so nothing builds up from one step to the next and a walker knocked along
-  // the floor slides to a stop as a free body would. Along gravity it keeps falling (or rising), less whatever
-  // part of the move's own climb or drop survived the step.
+  // A body moved by requests walks. Across gravity it keeps only what is left of the velocity it had of its
+  // own (an impulse): whatever the contacts of the step did across gravity (friction, a wall, a shove) is
+  // spent on that first and never adds to it, so nothing builds up from one step to the next and a walker
+  // knocked along the floor slides to a stop as a free body would. Along gravity it keeps falling (or
+  // rising), less whatever part of the move's own climb or drop survived the step.
   btRigidBody& body = *b.body_;
   const Vec3 up = UpOf(body);
   const Vec3 v = FromBullet(body.getLinearVelocity());
   const Vec3 own = b.moveOwnVelocity_;
   const float ownSpeed = glm::length(own);
   float spent = glm::length(AcrossGravity(v - b.moveVelocity_, up) - own);
-  // A walk that cancels the slide leaves nothing to rub: the floor still takes what it would from a free body.
+  // A walk that cancels the slide leaves nothing to rub: the floor still takes what it would from a free
+  // body.
   if (ownSpeed > spent) spent = std::max(spent, FrictionImpulse(body) * body.getInvMass());
   const Vec3 kept = ownSpeed > spent ? own * ((ownSpeed - spent) / ownSpeed) : Vec3(0);
   const float carry = glm::dot(b.moveVelocity_, up);
@@ -675,7 +687,7 @@ void PhysicsWorld::RemoveCarry(RigidBody& b) {
   b.moveOwnVelocity_ = Vec3(0);
 }
 
-// ---- events --------------------------------------------------------------------------------------------------
+// ---- events -----------------------------------------------------------------------------------------------
 
 void PhysicsWorld::ForgetPairsOf(const Collider& c) {
   const std::uint64_t s = c.Serial();
@@ -709,8 +721,9 @@ void PhysicsWorld::FindEvents() {
     const bool trigger = c0->isTrigger_ || c1->isTrigger_;
     const RigidBody* b0 = c0->attachedBody_;
     const RigidBody* b1 = c1->attachedBody_;
-    const bool eligible = trigger ? (b0 != nullptr || b1 != nullptr)
-                                  : ((b0 != nullptr && !b0->isKinematic_) || (b1 != nullptr && !b1->isKinematic_));
+    const bool eligible =
+        trigger ? (b0 != nullptr || b1 != nullptr)
+                : ((b0 != nullptr && !b0->isKinematic_) || (b1 != nullptr && !b1->isKinematic_));
     if (!eligible) continue;
     Impl::Event e;
     e.trigger = trigger;
@@ -800,7 +813,7 @@ void PhysicsWorld::DispatchEvents() {
   }
 }
 
-// ---- gravity and queries ---------------------------------------------------------------------------------------
+// ---- gravity and queries ----------------------------------------------------------------------------------
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
   if (!IsFinite(gravity)) {
@@ -809,7 +822,8 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
   }
   gravity_ = gravity;
   impl_->world.setGravity(ToBullet(gravity));
-  // Bullet updates awake bodies only; set every body's own, kinematic ones too so they carry it when they turn.
+  // Bullet updates awake bodies only; set every body's own, kinematic ones too so they carry it when they
+  // turn.
   for (RigidBody* b : bodies_) {
     if (b->useGravity_) b->body_->setGravity(ToBullet(gravity));
     if (!b->isKinematic_) b->body_->activate(true);
@@ -839,7 +853,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
                              const btCollisionObjectWrapper* w1, int, int i1) override {
       if (cp.getDistance() > 0) return 0;  // hulls report near misses
       const bool probeFirst = w0->getCollisionObject() == probe;
-      Collider* c = ColliderOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(), probeFirst ? i1 : i0);
+      Collider* c =
+          ColliderOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(), probeFirst ? i1 : i0);
       if (c != nullptr && mask.Contains(c->Object().Layer())) out->push_back(c);
       return 0;
     }
@@ -850,7 +865,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
   callback.m_collisionFilterGroup = -1;
   callback.m_collisionFilterMask = -1;
   impl_->world.contactTest(&probe, callback);
-  std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->Serial() < b->Serial(); });
+  std::sort(out.begin(), out.end(),
+            [](const Collider* a, const Collider* b) { return a->Serial() < b->Serial(); });
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }

@@ -2,22 +2,23 @@
 // The physics world of a World: one Bullet world behind the engine's own types. Created on first use by the
 // first body or collider (`world.System<PhysicsWorld>()`).
 //
-// Each physics step (OnPhysicsStep): pending joins and shape rebuilds; static and kinematic poses pushed from the
-// scene (a dynamic body whose transform game code changed is teleported); move-position requests, relative to those
-// poses (so a body turned through its transform and moved by request does both); exactly one Bullet tick of `dt`;
-// dynamic poses written back to the scene, parents before children; then contact and trigger events.
+// Each physics step (OnPhysicsStep): pending joins and shape rebuilds; static and kinematic poses pushed from
+// the scene (a dynamic body whose transform game code changed is teleported); move-position requests,
+// relative to those poses (so a body turned through its transform and moved by request does both); exactly
+// one Bullet tick of `dt`; dynamic poses written back to the scene, parents before children; then contact and
+// trigger events.
 //
-// Events: a pair of colliders "begins to touch" when some contact point has a distance <= 0, and stays touching
-// while the pair has any contact point (so a resting or sleeping body reports once, and a body hovering just above
-// reports nothing). A contact needs a dynamic body on at least one side; a trigger entry needs a body (kinematic or
-// dynamic) on at least one side. Events are sorted by the colliders' Serial() and delivered after the step, to the
-// components that override the hook on the collider's object and, when the collider belongs to a parent's body, on
-// the body's object too; disabled components receive them, but only after their OnCreate ran. Handlers may change
-// the world (deactivate objects, switch bodies kinematic): an event whose collider left the world earlier in the
-// same dispatch is skipped.
+// Events: a pair of colliders "begins to touch" when some contact point has a distance <= 0, and stays
+// touching while the pair has any contact point (so a resting or sleeping body reports once, and a body
+// hovering just above reports nothing). A contact needs a dynamic body on at least one side; a trigger entry
+// needs a body (kinematic or dynamic) on at least one side. Events are sorted by the colliders' Serial() and
+// delivered after the step, to the components that override the hook on the collider's object and, when the
+// collider belongs to a parent's body, on the body's object too; disabled components receive them, but only
+// after their OnCreate ran. Handlers may change the world (deactivate objects, switch bodies kinematic): an
+// event whose collider left the world earlier in the same dispatch is skipped.
 //
-// Queries see the poses of the last step (transforms moved since are picked up by the next step, or at once by
-// SyncTransforms()).
+// Queries see the poses of the last step (transforms moved since are picked up by the next step, or at once
+// by SyncTransforms()).
 
 #include <cstdint>
 #include <map>
@@ -62,8 +63,8 @@ class PhysicsWorld final : public EngineSystem {
   [[nodiscard]] const CollisionMatrix& Matrix() const { return matrix_; }
   void SetLayerCollision(int layerA, int layerB, bool collide);
 
-  /// Colliders touching the sphere (triggers included) whose object's layer is in `mask`, each once, ordered by
-  /// the collider's Serial().
+  /// Colliders touching the sphere (triggers included) whose object's layer is in `mask`, each once, ordered
+  /// by the collider's Serial().
   [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
                                                      LayerMask mask = LayerMask::All());
   /// The closest collider whose layer is in `mask` along the ray, within `maxDistance` m. A ray that starts
@@ -78,7 +79,7 @@ class PhysicsWorld final : public EngineSystem {
   [[nodiscard]] std::size_t TouchingPairCount() const { return touching_.size(); }
   [[nodiscard]] std::size_t BodyCount() const { return bodies_.size(); }
 
-  // ---- used by RigidBody, the colliders and the joints (the physics bridge) ----------------------------------
+  // ---- used by RigidBody, the colliders and the joints (the physics bridge) -------------------------------
   [[nodiscard]] btDiscreteDynamicsWorld& Bullet() const;
   void AddBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
@@ -107,7 +108,9 @@ class PhysicsWorld final : public EngineSystem {
     friend bool operator==(const PairKey&, const PairKey&) = default;
   };
   struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const noexcept { return std::hash<std::uint64_t>()(k.a * 1000003u ^ k.b); }
+    std::size_t operator()(const PairKey& k) const noexcept {
+      return std::hash<std::uint64_t>()(k.a * 1000003u ^ k.b);
+    }
   };
   struct PairState {
     std::uint64_t lastSeen = 0;  ///< step number
@@ -136,10 +139,10 @@ class PhysicsWorld final : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0, kDefaultGravity, 0};
   CollisionMatrix matrix_;
-  std::vector<RigidBody*> bodies_;        ///< in the world, by Serial
-  std::vector<RigidBody*> writeOrder_;    ///< bodies_, parents before children
-  std::vector<Collider*> colliders_;      ///< in the world, by Serial
-  std::vector<Joint*> joints_;            ///< by Serial
+  std::vector<RigidBody*> bodies_;      ///< in the world, by Serial
+  std::vector<RigidBody*> writeOrder_;  ///< bodies_, parents before children
+  std::vector<Collider*> colliders_;    ///< in the world, by Serial
+  std::vector<Joint*> joints_;          ///< by Serial
   std::unordered_map<PairKey, PairState, PairKeyHash> touching_;
   std::map<std::vector<float>, std::weak_ptr<btConvexHullShape>> hulls_;
   std::uint64_t step_ = 0;

@@ -1,7 +1,8 @@
 #include "engine/physics/rigid_body.h"
 
-#include <algorithm>
 #include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -20,7 +21,8 @@ struct KinematicTarget final : btMotionState {
   void setWorldTransform(const btTransform& t) override { pose = t; }
 };
 
-// Bullet scales velocity by (1 - d)^dt each step; choose d so one 0.02 s step scales it by 1 / (1 + drag * dt).
+// Bullet scales velocity by (1 - d)^dt each step; choose d so one 0.02 s step scales it by 1 / (1 + drag *
+// dt).
 float DampingOf(float drag) {
   if (!(drag > 0)) return 0;
   const float dt = static_cast<float>(World::kFixedDeltaTime);
@@ -51,7 +53,7 @@ void RigidBody::OnDisable() {
   if (physics_ != nullptr) physics_->RemoveBody(*this);
 }
 
-// ---- settings ----------------------------------------------------------------------------------------------
+// ---- settings ---------------------------------------------------------------------------------------------
 
 void RigidBody::SetMass(float kg) {
   if (!std::isfinite(kg) || kg <= 0) {
@@ -97,7 +99,8 @@ void RigidBody::SetContinuousCollision(bool on) {
 
 void RigidBody::ApplySettings() {
   btRigidBody& b = *body_;
-  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   b.setCollisionFlags(flags);
 
@@ -111,7 +114,8 @@ void RigidBody::ApplySettings() {
     btVector3 inertia(0, 0, 0);
     if (b.getCollisionShape() != nullptr) b.getCollisionShape()->calculateLocalInertia(mass_, inertia);
     // An empty shape has no extent: give it the inertia of a small ball rather than none.
-    if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0)) inertia.setValue(0.1f * mass_, 0.1f * mass_, 0.1f * mass_);
+    if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0))
+      inertia.setValue(0.1f * mass_, 0.1f * mass_, 0.1f * mass_);
     b.setMassProps(mass_, inertia);
     b.setMotionState(nullptr);  // dynamic poses are read from the body itself
   }
@@ -164,15 +168,18 @@ void RigidBody::SwitchKind() {
   body_->setLinearVelocity(v);
   body_->setAngularVelocity(w);
   if (wasIn) {
-    world->Bullet().addRigidBody(body_, static_cast<int>(group_), static_cast<int>(world->MaskOfLayers(group_)));
+    world->Bullet().addRigidBody(body_, static_cast<int>(group_),
+                                 static_cast<int>(world->MaskOfLayers(group_)));
     if (!isKinematic_) body_->activate(true);
   }
   if (world != nullptr) world->MarkJointsDirty();
 }
 
-// ---- state -------------------------------------------------------------------------------------------------
+// ---- state ------------------------------------------------------------------------------------------------
 
-Vec3 RigidBody::Velocity() const { return body_ != nullptr ? FromBullet(body_->getLinearVelocity()) : pendingVelocity_; }
+Vec3 RigidBody::Velocity() const {
+  return body_ != nullptr ? FromBullet(body_->getLinearVelocity()) : pendingVelocity_;
+}
 
 void RigidBody::SetVelocity(const Vec3& v) {
   if (!Finite(v, *this, "velocity")) return;
@@ -279,7 +286,9 @@ void RigidBody::IgnoreCollisionsWith(SceneObject* object) {
   if (inBullet_ && physics_ != nullptr) physics_->Bullet().refreshBroadphaseProxy(body_);
 }
 
-bool RigidBody::IsSleeping() const { return body_ != nullptr && body_->getActivationState() == ISLAND_SLEEPING; }
+bool RigidBody::IsSleeping() const {
+  return body_ != nullptr && body_->getActivationState() == ISLAND_SLEEPING;
+}
 
 void RigidBody::WakeUp() {
   if (body_ != nullptr && !isKinematic_) body_->activate(true);

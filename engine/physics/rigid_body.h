@@ -1,9 +1,9 @@
 #pragma once
-// A body moved by the physics world: mass, velocities, gravity flag, kinematic flag (switchable at run time; a
-// body turning dynamic keeps its velocity), move requests resolved in the next step, impulses at the centre.
-// Its shape is made of the enabled, solid colliders on its object and on descendants that have no body of their
-// own. Setting the object's transform from game code teleports the body at the next step (SetPosition and
-// SetRotation do it at once).
+// A body moved by the physics world: mass, velocities, gravity flag, kinematic flag (switchable at run time;
+// a body turning dynamic keeps its velocity), move requests resolved in the next step, impulses at the
+// centre. Its shape is made of the enabled, solid colliders on its object and on descendants that have no
+// body of their own. Setting the object's transform from game code teleports the body at the next step
+// (SetPosition and SetRotation do it at once).
 
 #include <optional>
 #include <vector>
@@ -29,14 +29,14 @@ class RigidBody final : public Component {
   RigidBody();
   ~RigidBody() override;
 
-  // ---- settings ----------------------------------------------------------------------------------------------
+  // ---- settings -------------------------------------------------------------------------------------------
   [[nodiscard]] float Mass() const { return mass_; }
   void SetMass(float kg);
   [[nodiscard]] bool UseGravity() const { return useGravity_; }
   void SetUseGravity(bool on);
   [[nodiscard]] bool IsKinematic() const { return isKinematic_; }
-  /// Kinematic: moved by game code and animation, pushes dynamic bodies, feels nothing. Dynamic again: keeps the
-  /// velocity it moved with.
+  /// Kinematic: moved by game code and animation, pushes dynamic bodies, feels nothing. Dynamic again: keeps
+  /// the velocity it moved with.
   void SetKinematic(bool kinematic);
   /// Rotation about each world axis frozen (the character root stays upright).
   void SetFreezeRotation(bool x, bool y, bool z);
@@ -51,7 +51,7 @@ class RigidBody final : public Component {
   /// Swept collision for small fast bodies (bombs), so they do not tunnel through thin tiles.
   void SetContinuousCollision(bool on);
 
-  // ---- state -------------------------------------------------------------------------------------------------
+  // ---- state ----------------------------------------------------------------------------------------------
   [[nodiscard]] Vec3 Velocity() const;  ///< m/s
   void SetVelocity(const Vec3& metresPerSecond);
   [[nodiscard]] Vec3 AngularVelocity() const;  ///< rad/s
@@ -66,10 +66,10 @@ class RigidBody final : public Component {
   /// Teleports the body and its object, ignoring everything in between (spawns and resets).
   void SetPosition(const Vec3& position);
   void SetRotation(const Quat& rotation);
-  /// Moves the body to `position` during the next step: a kinematic body goes there; a dynamic body is carried
-  /// there on top of its own motion and collides on the way. A dynamic body moved by requests walks: across
-  /// gravity it keeps only what its contacts leave of its own velocity (an impulse), never anything from the walk,
-  /// a wall or a shove; along gravity it still falls.
+  /// Moves the body to `position` during the next step: a kinematic body goes there; a dynamic body is
+  /// carried there on top of its own motion and collides on the way. A dynamic body moved by requests walks:
+  /// across gravity it keeps only what its contacts leave of its own velocity (an impulse), never anything
+  /// from the walk, a wall or a shove; along gravity it still falls.
   void MovePosition(const Vec3& position);
   void MoveRotation(const Quat& rotation);
   /// Never collides with the colliders on `object` or below it (a thrown bomb and its thrower's body); null
@@ -90,41 +90,41 @@ class RigidBody final : public Component {
   friend class PhysicsWorld;
   friend class Collider;
 
-  void ApplySettings();   ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
-  void SwitchKind();      ///< re-adds the body after a kinematic switch
+  void ApplySettings();  ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
+  void SwitchKind();     ///< re-adds the body after a kinematic switch
   void PushPoseToBullet(bool teleport);
   [[nodiscard]] bool PoseInBullet() const;  ///< no game write to the transform since the last step
 
   // Settings (content fields).
-  float mass_ = 1;                  ///< kg
+  float mass_ = 1;  ///< kg
   bool useGravity_ = true;
   bool isKinematic_ = false;
   bool freezeRotationX_ = false;
   bool freezeRotationY_ = false;
   bool freezeRotationZ_ = false;
-  float drag_ = 0;                  ///< 1/s, linear velocity damping
-  float angularDrag_ = 0.05f;       ///< 1/s
+  float drag_ = 0;             ///< 1/s, linear velocity damping
+  float angularDrag_ = 0.05f;  ///< 1/s
   bool continuousCollision_ = false;
 
   // Bridge state.
-  PhysicsWorld* physics_ = nullptr;       ///< set while in the world
-  PhysicsWorld* owner_ = nullptr;         ///< the world that made body_
+  PhysicsWorld* physics_ = nullptr;  ///< set while in the world
+  PhysicsWorld* owner_ = nullptr;    ///< the world that made body_
   btRigidBody* body_ = nullptr;
-  btMotionState* motion_ = nullptr;       ///< attached while kinematic
-  btCompoundShape* compound_ = nullptr;   ///< owned; null when the shape is one collider's own
-  std::vector<Collider*> attached_;       ///< colliders whose nearest body this is, by Serial
-  std::vector<Collider*> shapeColliders_; ///< compound child i = shapeColliders_[i]
-  std::uint64_t syncedVersion_ = 0;       ///< transform version last pushed or written
-  std::uint32_t group_ = 0;               ///< broadphase group bits in use
+  btMotionState* motion_ = nullptr;        ///< attached while kinematic
+  btCompoundShape* compound_ = nullptr;    ///< owned; null when the shape is one collider's own
+  std::vector<Collider*> attached_;        ///< colliders whose nearest body this is, by Serial
+  std::vector<Collider*> shapeColliders_;  ///< compound child i = shapeColliders_[i]
+  std::uint64_t syncedVersion_ = 0;        ///< transform version last pushed or written
+  std::uint32_t group_ = 0;                ///< broadphase group bits in use
   std::optional<Vec3> movePosition_;
   std::optional<Quat> moveRotation_;
-  Vec3 moveVelocity_{0};                  ///< m/s added for the current step's move
-  Vec3 moveOwnVelocity_{0};               ///< m/s across gravity the body had of its own before the move
-  bool moved_ = false;                    ///< a move request ran this step: write the pose back
-  Vec3 pendingVelocity_{0};               ///< m/s, before the Bullet body exists
+  Vec3 moveVelocity_{0};     ///< m/s added for the current step's move
+  Vec3 moveOwnVelocity_{0};  ///< m/s across gravity the body had of its own before the move
+  bool moved_ = false;       ///< a move request ran this step: write the pose back
+  Vec3 pendingVelocity_{0};  ///< m/s, before the Bullet body exists
   Vec3 pendingAngularVelocity_{0};
-  Ref<SceneObject> ignored_;              ///< see IgnoreCollisionsWith
-  int depth_ = 0;                         ///< hierarchy depth, for writing parents before children
+  Ref<SceneObject> ignored_;  ///< see IgnoreCollisionsWith
+  int depth_ = 0;             ///< hierarchy depth, for writing parents before children
   bool inBullet_ = false;
   bool shapeDirty_ = true;
 };

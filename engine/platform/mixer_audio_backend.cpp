@@ -51,7 +51,9 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
   int opened = 0;
   {
     QuietStderr quiet;
-    opened = SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ? -1 : Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0 ? -2 : 0;
+    opened = SDL_InitSubSystem(SDL_INIT_AUDIO) != 0                   ? -1
+             : Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0 ? -2
+                                                                      : 0;
   }
   if (opened == -1) {
     LogWarning("no audio: ", SDL_GetError());
@@ -73,8 +75,8 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
   }
   std::unique_ptr<MixerAudioBackend> backend(new MixerAudioBackend(rate));
   Mix_HookMusic(&MixerAudioBackend::Fill, backend.get());
-  LogMessage("audio device open: ", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?", ", ", rate,
-             " Hz");
+  LogMessage("audio device open: ", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?", ", ",
+             rate, " Hz");
   return backend;
 }
 
@@ -88,8 +90,8 @@ MixerAudioBackend::~MixerAudioBackend() {
 
 void MixerAudioBackend::Fill(void* self, unsigned char* stream, int len) {
   constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(std::int16_t));
-  static_cast<MixerAudioBackend*>(self)->bus_->Render(reinterpret_cast<std::int16_t*>(stream), len / kBytesPerFrame,
-                                                      2);
+  static_cast<MixerAudioBackend*>(self)->bus_->Render(reinterpret_cast<std::int16_t*>(stream),
+                                                      len / kBytesPerFrame, 2);
 }
 
 }  // namespace engine

@@ -22,7 +22,8 @@ class MixerAudioBackend final : public AudioBackend {
   MixerAudioBackend(const MixerAudioBackend&) = delete;
   MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
-  [[nodiscard]] VoiceId Start(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override {
+  [[nodiscard]] VoiceId Start(const std::shared_ptr<const AudioClip>& clip, float volume,
+                              bool loop) override {
     return bus_->Start(clip, volume, loop);
   }
   void Stop(VoiceId voice) override { bus_->Stop(voice); }

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math.h"
 #include "engine/base/result.h"
+#include "engine/core/math.h"
 
 struct SDL_Window;
 

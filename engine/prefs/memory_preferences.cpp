@@ -22,7 +22,8 @@ void MemoryPreferences::SetFloat(std::string_view key, float value) {
   Notify({PrefEvent::Kind::Float, std::string(key), 0, value});
 }
 
-int MemoryPreferences::UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) {
+int MemoryPreferences::UpdateInt(std::string_view key, int defaultValue,
+                                 const std::function<int(int)>& change) {
   const int value = change(values_.FindInt(key).value_or(defaultValue));
   SetInt(key, value);
   return value;

@@ -192,7 +192,8 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
       Statement count(db, "SELECT count(*) FROM sqlite_schema");
       stillEmpty = count.Step() == SQLITE_ROW && sqlite3_column_int(count.Get(), 0) == 0;
     }
-    const std::string create = stillEmpty ? Cat(kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; ") : "";
+    const std::string create =
+        stillEmpty ? Cat(kCreateTable, "; PRAGMA user_version = ", kSchemaVersion, "; ") : "";
     code = sqlite3_exec(db, (create + "COMMIT").c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -211,11 +212,12 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
 
 namespace {
 
-// The stored value of one row, or nothing when the row breaks what our writes keep (only an outside edit does).
+// The stored value of one row, or nothing when the row breaks what our writes keep (only an outside edit
+// does).
 std::optional<PrefValue> RowValue(sqlite3_stmt* row, int typeColumn, int valueColumn) {
   const auto* typeText = sqlite3_column_text(row, typeColumn);
-  const std::string_view type = typeText == nullptr ? std::string_view()
-                                                    : reinterpret_cast<const char*>(typeText);
+  const std::string_view type =
+      typeText == nullptr ? std::string_view() : reinterpret_cast<const char*>(typeText);
   const sqlite3_int64 value = sqlite3_column_int64(row, valueColumn);
   const bool valid = sqlite3_column_type(row, valueColumn) == SQLITE_INTEGER && value >= INT_MIN &&
                      value <= INT_MAX && (type == kTypeInt || type == kTypeFloat);
@@ -255,7 +257,8 @@ bool SqlitePreferences::LoadRows(std::string& error, bool& damaged) {
 
 long long SqlitePreferences::DataVersion() const {
   if (dataVersion_ == nullptr) return -1;
-  const long long version = sqlite3_step(dataVersion_) == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
+  const long long version =
+      sqlite3_step(dataVersion_) == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
   sqlite3_reset(dataVersion_);
   return version;
 }
@@ -359,7 +362,8 @@ bool SqlitePreferences::Store(std::string_view key, PrefValue value) {
   return false;
 }
 
-int SqlitePreferences::UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) {
+int SqlitePreferences::UpdateInt(std::string_view key, int defaultValue,
+                                 const std::function<int(int)>& change) {
   Refresh();
   // IMMEDIATE takes the write lock before the read, so no other copy can write between the two.
   const bool pending = unsaved_.contains(std::string(key));  // this run's value is newer than the file's

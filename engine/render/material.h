@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/result.h"
 #include "engine/core/color.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/json.h"
-#include "engine/base/result.h"
 
 namespace engine {
 

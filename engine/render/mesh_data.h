@@ -66,8 +66,9 @@ class MeshData {
   /// Half the height of the cylinder part of the stretchable capsule, in diameters.
   static constexpr float kStretchBase = 0.001f;
   /// The capsule of diameter 1 the renderer draws every capsule from, whatever its height: a sphere split at
-  /// the equator by a cylinder part kStretchBase high each way. Moving its upper half (y > 0) up and its lower
-  /// half down by the same amount gives the capsule of any height, with the same facets and normals as Build.
+  /// the equator by a cylinder part kStretchBase high each way. Moving its upper half (y > 0) up and its
+  /// lower half down by the same amount gives the capsule of any height, with the same facets and normals as
+  /// Build.
   [[nodiscard]] static MeshData StretchableCapsule(int segments);
 
   [[nodiscard]] const std::vector<MeshVertex>& Vertices() const { return vertices_; }

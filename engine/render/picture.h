@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/color.h"
 #include "engine/base/result.h"
+#include "engine/core/color.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 // keep their list in the effects system and canvases and indicators theirs in the UI system, the areas they
 // belong to; the renderer reads all of them.
 //
-// The lists keep enabling order. A world has one sun and one set of render settings; with several enabled, the
-// one enabled first is used.
+// The lists keep enabling order. A world has one sun and one set of render settings; with several enabled,
+// the one enabled first is used.
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/engine_system.h"
 #include "engine/base/result.h"
+#include "engine/core/engine_system.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

@@ -641,7 +641,8 @@ void Renderer::DrawParticlesAndLines(const Mat4& viewProjection, const CameraVie
   }
   if (!lines_.empty() && Compiled(lineShader_, "polyline", kLineVertex, kLineFragment)) {
     glUseProgram(lineShader_.program.Id());
-    glUniformMatrix4fv(lineShader_.program.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(lineShader_.program.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     if (lines_.size() > lineCapacity_) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kMaxFontSize = 2000.0f;  // canvas units; larger (or NaN) sizes are clamped
 
-
 /// The UV of a point of `rect` when the whole texture spans it (v runs from the top row down).
 Vec2 UvIn(const UiRect& rect, Vec2 p) {
   const Vec2 size = rect.Size();
@@ -55,7 +54,9 @@ struct Renderer::UiMap {
     return (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
   }
   /// How far in front of the camera a point lies, m (world space only).
-  [[nodiscard]] float Depth(Vec2 p) const { return (canvasToClip * Vec4(TransformPoint(localToCanvas, p), 0, 1)).w; }
+  [[nodiscard]] float Depth(Vec2 p) const {
+    return (canvasToClip * Vec4(TransformPoint(localToCanvas, p), 0, 1)).w;
+  }
 };
 
 GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
@@ -255,7 +256,8 @@ float Renderer::AddGlyphs(std::string_view s, float x, float baseline, float siz
   for (std::size_t pos = 0; pos < s.size();) {
     const GlyphAtlas::Glyph& g = font_->Find(GlyphAtlas::NextCodePoint(s, pos));
     if (g.max.x > g.min.x) {
-      const Vec2 a(x + g.min.x * size, baseline + g.min.y * size), b(x + g.max.x * size, baseline + g.max.y * size);
+      const Vec2 a(x + g.min.x * size, baseline + g.min.y * size),
+          b(x + g.max.x * size, baseline + g.max.y * size);
       ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
                    UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
                    UiBatch::Vertex{map(b), g.uvMax, tint},

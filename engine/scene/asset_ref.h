@@ -40,7 +40,9 @@ struct FieldTraits<AssetRef<T>> {
     f.asset = found.Take();
     return {};
   }
-  static Json Write(const AssetRef<T>& f, WriteContext&) { return f.name.empty() ? Json(nullptr) : Json(f.name); }
+  static Json Write(const AssetRef<T>& f, WriteContext&) {
+    return f.name.empty() ? Json(nullptr) : Json(f.name);
+  }
 };
 
 }  // namespace engine

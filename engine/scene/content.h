@@ -24,7 +24,8 @@ struct BuildEntry {
 /// A template: a stored object blueprint, shared by every copy spawned from it.
 class TemplateDef {
  public:
-  TemplateDef(std::string name, std::shared_ptr<const JsonDocument> doc) : name_(std::move(name)), doc_(std::move(doc)) {}
+  TemplateDef(std::string name, std::shared_ptr<const JsonDocument> doc)
+      : name_(std::move(name)), doc_(std::move(doc)) {}
   [[nodiscard]] const std::string& Name() const { return name_; }
   [[nodiscard]] const JsonDocument& Document() const { return *doc_; }
   [[nodiscard]] const Json& Root() const { return doc_->root; }
@@ -58,9 +59,10 @@ class Content {
   template <class T>
   using AssetLoader = std::function<Result<std::shared_ptr<const T>>(Content&, std::string_view name)>;
   /// Registers, for every Content, how assets of type T are found by name (once per type; later calls replace
-  /// the loader). Each Content keeps its own cache. `folder` names the folder under the content root holding one
-  /// "<name>.json" per asset when the loader is self-contained: it reads nothing of the Content but Root(), so
-  /// PreloadSelfContained may run it on any thread.
+  /// the loader). Each Content keeps its own cache. `folder` names the folder under the content root holding
+  /// one
+  /// "<name>.json" per asset when the loader is self-contained: it reads nothing of the Content but Root(),
+  /// so PreloadSelfContained may run it on any thread.
   template <class T>
   static void RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder = "");
   template <class T>
@@ -84,7 +86,8 @@ class Content {
   std::string root_;
   std::vector<BuildEntry> buildList_;
   std::unordered_map<std::string, std::shared_ptr<const TemplateDef>> templates_;
-  std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<const void>>> assetCache_;
+  std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<const void>>>
+      assetCache_;
 };
 
 template <class T>
@@ -92,7 +95,8 @@ void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std
   AssetKind& kind = Kinds()[std::type_index(typeid(T))];
   kind.kindName = std::move(kindName);
   kind.folder = std::move(folder);
-  kind.load = [loader = std::move(loader)](Content& c, std::string_view name) -> Result<std::shared_ptr<const void>> {
+  kind.load = [loader = std::move(loader)](Content& c,
+                                           std::string_view name) -> Result<std::shared_ptr<const void>> {
     Result<std::shared_ptr<const T>> r = loader(c, name);
     if (!r) return Error{r.ErrorMessage()};
     return std::shared_ptr<const void>(r.Take());

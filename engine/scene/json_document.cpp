@@ -116,7 +116,6 @@ class DomBuilder {
     return true;
   }
 
-
   LineState& lines_;
   std::vector<Json*> stack_;
   std::string key_;
@@ -162,7 +161,8 @@ Result<std::shared_ptr<const JsonDocument>> ParseJsonDocument(std::string_view t
   if (!ok || !builder.error_.empty()) {
     int line = 1;
     int column = 1;
-    const std::size_t end = std::min(builder.errorPosition_ > 0 ? builder.errorPosition_ - 1 : 0, text.size());
+    const std::size_t end =
+        std::min(builder.errorPosition_ > 0 ? builder.errorPosition_ - 1 : 0, text.size());
     for (std::size_t i = 0; i < end; ++i) {
       if (text[i] == '\n') {
         ++line;
@@ -193,7 +193,8 @@ Result<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes,
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
     if (text.size() + got > maxBytes) {
-      return Error{source + ": longer than " + std::to_string(maxBytes >> 20) + " MB, which no such file needs"};
+      return Error{source + ": longer than " + std::to_string(maxBytes >> 20) +
+                   " MB, which no such file needs"};
     }
     text.append(chunk.data(), got);
   }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/core/json.h"
 #include "engine/base/result.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -30,14 +30,15 @@ struct JsonDocument {
 
 /// Parses JSON text; a syntax error or nesting deeper than kMaxContentDepth comes back as
 /// "source:line:column: message".
-[[nodiscard]] Result<std::shared_ptr<const JsonDocument>> ParseJsonDocument(std::string_view text, std::string source);
-/// Reads and parses a file; `source` names it in messages (defaults to the path). A folder, or a file longer than
-/// kMaxContentFileBytes, is an error.
+[[nodiscard]] Result<std::shared_ptr<const JsonDocument>> ParseJsonDocument(std::string_view text,
+                                                                            std::string source);
+/// Reads and parses a file; `source` names it in messages (defaults to the path). A folder, or a file longer
+/// than kMaxContentFileBytes, is an error.
 [[nodiscard]] Result<std::shared_ptr<const JsonDocument>> LoadJsonDocument(const std::string& path,
                                                                            std::string source = {});
 
-/// The whole of a file of at most `maxBytes`, read through (so a pipe works) but never past the limit; a folder
-/// or anything longer is an error that names `source`.
+/// The whole of a file of at most `maxBytes`, read through (so a pipe works) but never past the limit; a
+/// folder or anything longer is an error that names `source`.
 [[nodiscard]] Result<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes,
                                                 const std::string& source);
 

@@ -40,7 +40,8 @@ class Loader final : public ReadContext, public ReferenceResolver {
     scope.doc = doc.get();
     scope.sceneRoots = &roots_;
     const Json& root = doc->root;
-    if (!root.is_object()) return Fail(Error{doc->Where(root) + ": a scene file is an object with \"objects\""});
+    if (!root.is_object())
+      return Fail(Error{doc->Where(root) + ": a scene file is an object with \"objects\""});
     for (auto it = root.begin(); it != root.end(); ++it) {
       if (it.key() != "objects" && it.key() != "settings" && it.key() != "comment") {
         return Fail(Error{doc->Where(it.value()) + ": unknown key \"" + it.key() + "\" in a scene file"});
@@ -165,7 +166,9 @@ class Loader final : public ReadContext, public ReferenceResolver {
 
   Status ApplyObjectKey(SceneObject& o, const std::string& key, const Json& v, const Scope& scope,
                         const std::string& objPath) {
-    auto bad = [&](const char* what) { return Error{Where(scope, v, objPath) + ": \"" + key + "\": " + what}; };
+    auto bad = [&](const char* what) {
+      return Error{Where(scope, v, objPath) + ": \"" + key + "\": " + what};
+    };
     Vec3 vec{0};
     if (key == "name") {
       if (!v.is_string()) return bad("expected a string");
@@ -174,7 +177,8 @@ class Loader final : public ReadContext, public ReferenceResolver {
       if (!v.is_string()) return bad("expected a string");
       o.SetTag(v.get<std::string>());
     } else if (key == "layer") {
-      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) return bad("expected a layer 0-31");
+      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+        return bad("expected a layer 0-31");
       o.SetLayer(v.get<int>());
     } else if (key == "active") {
       if (!v.is_boolean()) return bad("expected true or false");
@@ -182,16 +186,20 @@ class Loader final : public ReadContext, public ReferenceResolver {
     } else if (key == "position" || key == "rotation" || key == "scale") {
       Status s = field_detail::ReadFloats(v, &vec.x, 3, "[x, y, z]");
       if (!s) return bad(s.ErrorMessage().c_str());
-      if (key == "position") o.GetTransform().SetLocalPosition(vec);
-      else if (key == "rotation") o.GetTransform().SetLocalEulerAngles(vec);
-      else o.GetTransform().SetLocalScale(vec);
+      if (key == "position")
+        o.GetTransform().SetLocalPosition(vec);
+      else if (key == "rotation")
+        o.GetTransform().SetLocalEulerAngles(vec);
+      else
+        o.GetTransform().SetLocalScale(vec);
     } else {
       return bad("unknown key");
     }
     return {};
   }
 
-  Status ReadFields(Component& c, const Json& fields, Scope& scope, const std::string& objPath, bool skipType) {
+  Status ReadFields(Component& c, const Json& fields, Scope& scope, const std::string& objPath,
+                    bool skipType) {
     const TypeInfo& type = *c.Type();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       if (skipType && it.key() == "type") continue;
@@ -219,8 +227,10 @@ class Loader final : public ReadContext, public ReferenceResolver {
       }
       const std::string typeName = cj["type"].get<std::string>();
       const TypeInfo* type = TypeRegistry::Global().Find(typeName);
-      if (type == nullptr) return Error{Where(scope, cj["type"], objPath) + ": unknown component type \"" + typeName + "\""};
-      if (!type->factory) return Error{Where(scope, cj["type"], objPath) + ": \"" + typeName + "\" is abstract"};
+      if (type == nullptr)
+        return Error{Where(scope, cj["type"], objPath) + ": unknown component type \"" + typeName + "\""};
+      if (!type->factory)
+        return Error{Where(scope, cj["type"], objPath) + ": \"" + typeName + "\" is abstract"};
       Component* c = o.AddComponent(*type);
       Status s = ReadFields(*c, cj, scope, objPath, true);
       if (!s) return s;
@@ -242,10 +252,12 @@ class Loader final : public ReadContext, public ReferenceResolver {
     if (!set.is_object()) return Error{Where(scope, set, objPath) + ": \"set\" is an object of paths"};
     for (auto it = set.begin(); it != set.end(); ++it) {
       Transform* t = it.key().empty() ? &instance.GetTransform() : instance.GetTransform().Find(it.key());
-      if (t == nullptr) return Error{Where(scope, it.value(), objPath) + ": no object \"" + it.key() + "\" in the template"};
+      if (t == nullptr)
+        return Error{Where(scope, it.value(), objPath) + ": no object \"" + it.key() + "\" in the template"};
       SceneObject& target = t->Owner();
       const std::string targetPath = objPath + (it.key().empty() ? "" : "/" + it.key());
-      if (!it.value().is_object()) return Error{Where(scope, it.value(), targetPath) + ": an override is an object"};
+      if (!it.value().is_object())
+        return Error{Where(scope, it.value(), targetPath) + ": an override is an object"};
       for (auto kv = it.value().begin(); kv != it.value().end(); ++kv) {
         const TypeInfo* type = TypeRegistry::Global().Find(kv.key());
         if (type == nullptr) {
@@ -260,8 +272,10 @@ class Loader final : public ReadContext, public ReferenceResolver {
             break;
           }
         }
-        if (c == nullptr) return Error{Where(scope, kv.value(), targetPath) + ": the template has no " + kv.key() + " here"};
-        if (!kv.value().is_object()) return Error{Where(scope, kv.value(), targetPath) + ": fields of " + kv.key() + " are an object"};
+        if (c == nullptr)
+          return Error{Where(scope, kv.value(), targetPath) + ": the template has no " + kv.key() + " here"};
+        if (!kv.value().is_object())
+          return Error{Where(scope, kv.value(), targetPath) + ": fields of " + kv.key() + " are an object"};
         Status s = ReadFields(*c, kv.value(), scope, targetPath, false);
         if (!s) return s;
       }
@@ -269,15 +283,18 @@ class Loader final : public ReadContext, public ReferenceResolver {
     return {};
   }
 
-  Result<SceneObject*> BuildNode(const Json& node, SceneObject* parent, Scope& scope, const std::string& parentPath) {
+  Result<SceneObject*> BuildNode(const Json& node, SceneObject* parent, Scope& scope,
+                                 const std::string& parentPath) {
     if (!node.is_object()) return Error{scope.doc->Where(node) + ": an object node is a JSON object"};
     SceneObject* o = nullptr;
     std::string objPath;
     if (node.contains("template")) {
       const Json& tn = node["template"];
       if (!tn.is_string()) return Error{scope.doc->Where(tn) + ": \"template\" is a template name"};
-      if (templateDepth_ >= kMaxTemplateDepth) return Error{scope.doc->Where(tn) + ": templates nested too deep (does one include itself?)"};
-      Result<std::shared_ptr<const TemplateDef>> def = world_.GetContent().FindTemplate(tn.get<std::string>());
+      if (templateDepth_ >= kMaxTemplateDepth)
+        return Error{scope.doc->Where(tn) + ": templates nested too deep (does one include itself?)"};
+      Result<std::shared_ptr<const TemplateDef>> def =
+          world_.GetContent().FindTemplate(tn.get<std::string>());
       if (!def) return Error{scope.doc->Where(tn) + ": " + def.ErrorMessage()};
       Scope& inner = scopes_.emplace_back();
       inner.doc = &def.Value()->Document();
@@ -286,24 +303,31 @@ class Loader final : public ReadContext, public ReferenceResolver {
       ++templateDepth_;
       Result<SceneObject*> built = BuildNode(def.Value()->Root(), parent, inner, parentPath);
       --templateDepth_;
-      if (!built) return Error{built.ErrorMessage() + " (in a copy of template \"" + tn.get<std::string>() + "\" at " + scope.doc->Where(tn) + ")"};
+      if (!built)
+        return Error{built.ErrorMessage() + " (in a copy of template \"" + tn.get<std::string>() + "\" at " +
+                     scope.doc->Where(tn) + ")"};
       o = built.Value();
       objPath = parentPath + "/" + o->Name();
       for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& key = it.key();
         Status s;
         if (key == "template" || key == "id" || key == "comment") continue;
-        if (key == "set") s = ApplyOverrides(*o, it.value(), scope, objPath);
-        else if (key == "components") s = AddComponents(*o, it.value(), scope, objPath);
-        else if (key == "children") s = AddChildren(*o, it.value(), scope, objPath);
-        else s = ApplyObjectKey(*o, key, it.value(), scope, objPath);
+        if (key == "set")
+          s = ApplyOverrides(*o, it.value(), scope, objPath);
+        else if (key == "components")
+          s = AddComponents(*o, it.value(), scope, objPath);
+        else if (key == "children")
+          s = AddChildren(*o, it.value(), scope, objPath);
+        else
+          s = ApplyObjectKey(*o, key, it.value(), scope, objPath);
         if (key == "name") objPath = parentPath + "/" + o->Name();
         if (!s) return Error{s.ErrorMessage()};
       }
     } else {
       std::string name = "Object";
       if (node.contains("name")) {
-        if (!node["name"].is_string()) return Error{scope.doc->Where(node["name"]) + ": \"name\" is a string"};
+        if (!node["name"].is_string())
+          return Error{scope.doc->Where(node["name"]) + ": \"name\" is a string"};
         name = node["name"].get<std::string>();
       }
       o = world_.CreateConstructing(name, parent);
@@ -314,9 +338,12 @@ class Loader final : public ReadContext, public ReferenceResolver {
         const std::string& key = it.key();
         Status s;
         if (key == "name" || key == "id" || key == "comment") continue;
-        if (key == "components") s = AddComponents(*o, it.value(), scope, objPath);
-        else if (key == "children") s = AddChildren(*o, it.value(), scope, objPath);
-        else s = ApplyObjectKey(*o, key, it.value(), scope, objPath);
+        if (key == "components")
+          s = AddComponents(*o, it.value(), scope, objPath);
+        else if (key == "children")
+          s = AddChildren(*o, it.value(), scope, objPath);
+        else
+          s = ApplyObjectKey(*o, key, it.value(), scope, objPath);
         if (!s) return Error{s.ErrorMessage()};
       }
     }
@@ -334,8 +361,8 @@ class Loader final : public ReadContext, public ReferenceResolver {
   std::vector<Deferred> deferred_;
   Scope* currentScope_ = nullptr;
   std::string location_;
-  SceneObject* outerParent_ = nullptr;    ///< where this build attaches its top-level objects
-  std::vector<SceneObject*> created_;     ///< top-level objects, in creation order
+  SceneObject* outerParent_ = nullptr;  ///< where this build attaches its top-level objects
+  std::vector<SceneObject*> created_;   ///< top-level objects, in creation order
   int templateDepth_ = 0;
 };
 
@@ -408,7 +435,6 @@ Json SaveNode(SceneObject& o, SaveContext& ctx) {
 
 }  // namespace
 
-
 TemplateRef FindTemplate(Content& content, std::string_view name) {
   Result<std::shared_ptr<const TemplateDef>> def = content.FindTemplate(name);
   if (!def) {
@@ -447,7 +473,8 @@ Result<std::vector<SceneObject*>> BuildSceneFromFile(World& world, const std::st
   return loader.BuildScene(doc.Take());
 }
 
-Result<std::vector<SceneObject*>> BuildSceneFromText(World& world, std::string_view json, std::string_view source) {
+Result<std::vector<SceneObject*>> BuildSceneFromText(World& world, std::string_view json,
+                                                     std::string_view source) {
   Result<std::shared_ptr<const JsonDocument>> doc = ParseJsonDocument(json, std::string(source));
   if (!doc) return Error{doc.ErrorMessage()};
   Loader loader(world);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/field_traits.h"
 #include "engine/base/str.h"
+#include "engine/core/field_traits.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
 #include "engine/ui/ui_rect.h"

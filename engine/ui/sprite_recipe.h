@@ -32,8 +32,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/json.h"
 #include "engine/base/result.h"
+#include "engine/core/json.h"
 #include "engine/ui/sprite.h"
 
 namespace engine {

@@ -72,7 +72,8 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
 namespace {
 /// Enabled canvases (of `mode`, or of both) into `out` by sortOrder, enabling order among equals. An
 /// insertion sort: a handful of canvases, and no scratch buffer as std::stable_sort would take every frame.
-void SortedCanvases(const std::vector<ObjectId>& ids, const CanvasRenderMode* mode, std::vector<Canvas*>& out) {
+void SortedCanvases(const std::vector<ObjectId>& ids, const CanvasRenderMode* mode,
+                    std::vector<Canvas*>& out) {
   out.clear();
   for (ObjectId id : ids) {
     Canvas* c = Resolve<Canvas>(id);

@@ -3,11 +3,11 @@
 // (frame-loop step 1, right after the input system has applied this frame's events), the conversions between
 // world, window and canvas coordinates, and the observers the trace subscribes to.
 //
-// Draw order is the hierarchy: screen-space canvases by sortOrder (then by when they were enabled), and within
-// a canvas parents before children, children in order; later draws on top. World-space canvases draw before
-// all of them (the renderer orders them by distance). A press goes to the topmost active, enabled Graphic
-// with raycastTarget (or joystick region) under it on a screen-space canvas, and from there to the nearest
-// Button or Joystick at or above it; an element with neither above it swallows the press.
+// Draw order is the hierarchy: screen-space canvases by sortOrder (then by when they were enabled), and
+// within a canvas parents before children, children in order; later draws on top. World-space canvases draw
+// before all of them (the renderer orders them by distance). A press goes to the topmost active, enabled
+// Graphic with raycastTarget (or joystick region) under it on a screen-space canvas, and from there to the
+// nearest Button or Joystick at or above it; an element with neither above it swallows the press.
 
 #include <cstdint>
 #include <optional>

@@ -13,11 +13,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/audio/sound_manager.h"
+#include "game/combat/character.h"
 #include "game/combat/explosion_push.h"
 #include "game/combat/health.h"
 #include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
-#include "game/combat/character.h"
 
 namespace game {
 
@@ -93,7 +93,8 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
   // A bomb never blasts on its own thrower, and only a launched one blasts on characters.
   if ((other->CompareTag("Enemy") || other->CompareTag("Player")) && launched) {
     const Character* character = other->GetComponentInParent<Character>();
-    if (character != nullptr && static_cast<float>(character->ThrowerIndex()) != BombThrowerIndex) DetonateNow();
+    if (character != nullptr && static_cast<float>(character->ThrowerIndex()) != BombThrowerIndex)
+      DetonateNow();
   }
   if (other->CompareTag("Bomb")) DetonateNow();
   if (other->CompareTag("Impact")) {

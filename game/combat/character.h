@@ -1,6 +1,6 @@
 #pragma once
-// Character: what bombs, hazards and throwers need of a fighter, the player or an enemy alike. The player's and
-// the enemies' controllers implement it, so combat code never names either of them.
+// Character: what bombs, hazards and throwers need of a fighter, the player or an enemy alike. The player's
+// and the enemies' controllers implement it, so combat code never names either of them.
 
 #include "engine/core/component.h"
 

@@ -21,7 +21,8 @@ engine::Vec3 ExplosionPushDirection(const engine::Vec3& centre, const engine::Ve
   return DirectionOrZero({away.x, yForce, away.z});
 }
 
-void ApplyExplosionPush(const engine::Vec3& centre, float yForce, float explosionForce, engine::RigidBody& rb) {
+void ApplyExplosionPush(const engine::Vec3& centre, float yForce, float explosionForce,
+                        engine::RigidBody& rb) {
   rb.AddImpulse(ExplosionPushDirection(centre, rb.Position(), yForce) * explosionForce);
 }
 

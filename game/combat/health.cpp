@@ -10,9 +10,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "game/audio/sound_manager.h"
+#include "game/combat/ragdol_maintainer.h"
 #include "game/match/game_manager.h"
 #include "game/match/saved_keys.h"
-#include "game/combat/ragdol_maintainer.h"
 
 namespace game {
 
@@ -58,7 +58,8 @@ void Health::Die() {
   alreadyDied = true;
   // An empty bar floating over a body (or over the void it fell into) says nothing: its panel goes.
   if (engine::Image* bar = healthBar.Get()) {
-    if (engine::Canvas* panel = bar->Object().GetComponentInParent<engine::Canvas>()) panel->Object().SetActive(false);
+    if (engine::Canvas* panel = bar->Object().GetComponentInParent<engine::Canvas>())
+      panel->Object().SetActive(false);
   }
   if (enemyHealth) {
     engine::Require(GetComponent<engine::OffScreenIndicator>(), "OffScreenIndicator").SetEnabled(false);

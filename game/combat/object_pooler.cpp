@@ -9,7 +9,9 @@ namespace game {
 engine::Ref<ObjectPooler> ObjectPooler::instance;
 
 void PoolItem::Describe(engine::StructBuilder<PoolItem>& b) {
-  b.Field("prefabName", &PoolItem::prefabName).Field("prefab", &PoolItem::prefab).Field("poolSize", &PoolItem::poolSize);
+  b.Field("prefabName", &PoolItem::prefabName)
+      .Field("prefab", &PoolItem::prefab)
+      .Field("poolSize", &PoolItem::poolSize);
 }
 
 void ObjectPooler::OnCreate() {
@@ -35,7 +37,8 @@ void ObjectPooler::InitializePool() {
         copies.emplace_back(copy);
       }
     } else if (item.poolSize > 0) {
-      engine::LogError("ObjectPooler on ", Object().Path(), ": pool \"", item.prefabName, "\" has no template");
+      engine::LogError("ObjectPooler on ", Object().Path(), ": pool \"", item.prefabName,
+                       "\" has no template");
     }
     poolDictionary[item.prefabName] = std::move(copies);
   }

@@ -1,7 +1,7 @@
 #pragma once
-// ObjectPooler: the scene-wide keeper of named pools of ready-made template copies (bombs, effects, things that
-// fall from the sky). A copy is free exactly when it is not active in the hierarchy; users give one back by
-// deactivating it. Pools fill at creation and grow by one copy whenever every copy is busy.
+// ObjectPooler: the scene-wide keeper of named pools of ready-made template copies (bombs, effects, things
+// that fall from the sky). A copy is free exactly when it is not active in the hierarchy; users give one back
+// by deactivating it. Pools fill at creation and grow by one copy whenever every copy is busy.
 
 #include <string>
 #include <unordered_map>
@@ -18,9 +18,9 @@ class TypeRegistry;
 namespace game {
 
 struct PoolItem {
-  std::string prefabName;   ///< the pool's name, the key callers ask for
+  std::string prefabName;  ///< the pool's name, the key callers ask for
   engine::TemplateRef prefab;
-  int poolSize = 10;        ///< copies made when the pool is filled
+  int poolSize = 10;  ///< copies made when the pool is filled
 
   static void Describe(engine::StructBuilder<PoolItem>& b);
 };
@@ -44,7 +44,8 @@ class ObjectPooler : public engine::Component {
   void InitializePool();
 
   /// Copies made so far for a pool, in the order they were made (tests and the trace).
-  [[nodiscard]] const std::vector<engine::Ref<engine::SceneObject>>* Pool(const std::string& prefabName) const;
+  [[nodiscard]] const std::vector<engine::Ref<engine::SceneObject>>* Pool(
+      const std::string& prefabName) const;
 
   static void Register(engine::TypeRegistry& registry);
 

@@ -18,17 +18,14 @@
 #include "game/combat/field_of_view.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
-#include "game/player/player_movement.h"
 #include "game/combat/ragdol_maintainer.h"
+#include "game/player/player_movement.h"
 
 namespace game {
 
 engine::Ref<ObjectPooler> AIMovement::objectPooler;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- start-up
 // ------------------------------------------------------------------------------------------------

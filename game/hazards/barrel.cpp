@@ -13,7 +13,8 @@ namespace game {
 
 void Barrel::OnContact(const engine::ContactEvent& contact) {
   engine::SceneObject* other = contact.otherObject;
-  if (other == nullptr || !Object().ActiveInHierarchy()) return;  // a blown barrel's other contacts of the step
+  if (other == nullptr || !Object().ActiveInHierarchy())
+    return;  // a blown barrel's other contacts of the step
   const engine::Vec3 centre = GetTransform().Position();
   if (other->CompareTag("Player")) {
     SoundManager::soundManager->PlayBigExplosionSound();

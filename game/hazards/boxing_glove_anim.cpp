@@ -12,7 +12,9 @@ namespace game {
 
 namespace {
 /// Share of a phase done after `elapsed` of `total` seconds; a phase of no length is done at once.
-float Progress(float elapsed, float total) { return total > 0 ? std::clamp(elapsed / total, 0.0f, 1.0f) : 1.0f; }
+float Progress(float elapsed, float total) {
+  return total > 0 ? std::clamp(elapsed / total, 0.0f, 1.0f) : 1.0f;
+}
 }  // namespace
 
 void BoxingGloveAnim::OnFirstFrame() {
@@ -44,7 +46,8 @@ engine::Sequence BoxingGloveAnim::MoveAndScale(engine::Ref<engine::SceneObject> 
   while (elapsed < scaleTime) {
     objectToMove->GetTransform().SetPosition(startPosition +
                                              (targetPosition - startPosition) * Progress(elapsed, moveTime));
-    spring->GetTransform().SetLocalScale(startScale + (targetScale - startScale) * Progress(elapsed, scaleTime));
+    spring->GetTransform().SetLocalScale(startScale +
+                                         (targetScale - startScale) * Progress(elapsed, scaleTime));
     elapsed += GetWorld().DeltaTime();
     co_await engine::NextFrame{};
   }

@@ -28,7 +28,7 @@ class BoxingGloveAnim : public engine::Component {
   engine::Ref<engine::SceneObject> punchPosition;  ///< marker of the glove's place at the end of a punch
   engine::Ref<engine::SceneObject> glove;          ///< the glove that moves
   engine::Ref<engine::SceneObject> spring;         ///< squashed along its own z while charging
-  float chargeTime = 2;  ///< s each phase of motion lasts, and the spring takes to reach its scale
+  float chargeTime = 2;    ///< s each phase of motion lasts, and the spring takes to reach its scale
   float punchTime = 0.5f;  ///< s the glove takes to reach its place within a phase
   float waitTime = 1;      ///< s of pause after each phase
   engine::Vec3 originalSpringScale{0};  ///< the spring's local scale on the first frame

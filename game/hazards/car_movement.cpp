@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/base/log.h"
-#include "engine/core/math.h"
 #include "engine/base/missing_reference.h"
+#include "engine/core/math.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -29,7 +29,8 @@ bool CarMovement::RouteUsable() {
 void CarMovement::OnFirstFrame() {
   if (!RouteUsable() || !startAtCurrentIndex) return;
   engine::Transform& t = GetTransform();
-  const engine::Vec3 start = waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
+  const engine::Vec3 start =
+      waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
   const int next = (currentWaypointIndex + 1) % static_cast<int>(waypoints.size());
   const engine::Vec3 ahead = waypoints[static_cast<std::size_t>(next)]->GetTransform().Position();
   t.SetPosition({start.x, t.Position().y, start.z});
@@ -41,7 +42,8 @@ void CarMovement::OnFirstFrame() {
 void CarMovement::OnFrame() {
   if (!RouteUsable()) return;
   engine::Transform& t = GetTransform();
-  const engine::Vec3 waypoint = waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
+  const engine::Vec3 waypoint =
+      waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
   const engine::Vec3 here = t.Position();
   const engine::Vec3 target{waypoint.x, here.y, waypoint.z};
   const engine::Vec3 moved = engine::MoveTowards(here, target, speed * GetWorld().DeltaTime());

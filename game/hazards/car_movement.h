@@ -23,7 +23,8 @@ class CarMovement : public engine::Component {
   float rotationSpeed = 5;  ///< 1/s: each frame the car turns by this × frame time of the angle still left
   bool isLooping = true;    ///< after the last waypoint, drive to the first again
   bool startAtCurrentIndex = true;  ///< first frame: stand on waypoint currentWaypointIndex facing the next
-  std::vector<engine::Ref<engine::SceneObject>> waypoints;  ///< the route in driving order; only x and z count
+  std::vector<engine::Ref<engine::SceneObject>>
+      waypoints;                 ///< the route in driving order; only x and z count
   int currentWaypointIndex = 0;  ///< the waypoint driven to; at the start, the starting one
 
   void OnFirstFrame() override;

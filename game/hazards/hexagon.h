@@ -1,6 +1,6 @@
 #pragma once
-// Hexagon: the falling floor. While its object is active (the match controller's level script), a tile chosen at
-// random flickers red as a warning and then sinks out of the floor, one tile at a time, until only
+// Hexagon: the falling floor. While its object is active (the match controller's level script), a tile chosen
+// at random flickers red as a warning and then sinks out of the floor, one tile at a time, until only
 // `limitedPlatforms` tiles are left. Deactivating the object stops both sequences wherever they are.
 
 #include <vector>
@@ -22,13 +22,14 @@ class Hexagon : public engine::Component {
   static constexpr float kFallDepth = 5.0f;     ///< m a tile sinks along world y
   static constexpr float kFallDuration = 0.8f;  ///< s the sinking takes
 
-  std::vector<engine::Ref<engine::SceneObject>> AllPlatforms;  ///< tiles that may still fall; a chosen one leaves
-  float waiting_Time = 0;                                      ///< s of pause before each choice
-  int limitedPlatforms = 0;           ///< tiles that never fall: choosing stops at this many or fewer
+  std::vector<engine::Ref<engine::SceneObject>>
+      AllPlatforms;                           ///< tiles that may still fall; a chosen one leaves
+  float waiting_Time = 0;                     ///< s of pause before each choice
+  int limitedPlatforms = 0;                   ///< tiles that never fall: choosing stops at this many or fewer
   engine::AssetRef<engine::Material> RedMat;  ///< warning material shown during the flicker
-  float flickerDuration = 3;          ///< s of warning flicker
-  float flickerInterval = 0.1f;       ///< s each of the two materials stays on during the flicker
-  bool isFlickeringOrFalling = false;  ///< a tile is flickering or falling; one at a time
+  float flickerDuration = 3;                  ///< s of warning flicker
+  float flickerInterval = 0.1f;               ///< s each of the two materials stays on during the flicker
+  bool isFlickeringOrFalling = false;         ///< a tile is flickering or falling; one at a time
 
   void OnFirstFrame() override;
 

@@ -44,7 +44,8 @@ engine::Sequence SpawnObjectsInAir::DetectAndSpawnRoutine() {
     engine::SceneObject* dropped = nullptr;
     if (spawnRandomly) {
       dropped = objectPooler->GetObject("Asteroid");
-      if (dropped != nullptr) dropped->GetTransform().SetPositionAndRotation(spawnPosition, engine::IdentityQuat());
+      if (dropped != nullptr)
+        dropped->GetTransform().SetPositionAndRotation(spawnPosition, engine::IdentityQuat());
     } else {
       dropped = objectPooler->GetObject("Barrel");
       if (dropped != nullptr) {

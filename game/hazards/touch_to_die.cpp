@@ -1,13 +1,13 @@
 #include "game/hazards/touch_to_die.h"
 
-#include "engine/camera/virtual_camera.h"
 #include "engine/base/missing_reference.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_events.h"
 #include "game/combat/explosion_push.h"
 #include "game/combat/health.h"
-#include "game/enemy/ai_movement.h"
 #include "game/combat/ragdol_maintainer.h"
+#include "game/enemy/ai_movement.h"
 
 namespace game {
 

@@ -41,7 +41,7 @@ class GameManager : public engine::Component {
   bool Started = false;
   /// The level's hazard driver, optional; active only while the match runs.
   engine::Ref<engine::SceneObject> levelScript;
-  bool gameOver = false;  ///< the outcome is decided; turns true once
+  bool gameOver = false;            ///< the outcome is decided; turns true once
   Outcome outcome = Outcome::None;  ///< what was decided, set with gameOver
 
   void OnCreate() override;

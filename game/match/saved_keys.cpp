@@ -30,7 +30,9 @@ IntKey LevelUnlocked(int level) { return {"LevelUnlocked" + std::to_string(level
 IntKey SkinUnlocked(int character) { return {"SkinUnlocked" + std::to_string(character), 0}; }
 IntKey SkinIndex(int character) { return {std::to_string(character) + "SkinIndex", 0}; }
 IntKey PlayerLevel(int character) { return {"PlayerLevel" + std::to_string(character), 1}; }
-IntKey PlayerPower(int character, int firstPower) { return {"PlayerPower" + std::to_string(character), firstPower}; }
+IntKey PlayerPower(int character, int firstPower) {
+  return {"PlayerPower" + std::to_string(character), firstPower};
+}
 
 float ReadUpgradeLevel() {
   const FloatKey key = PlayerUpgradeLevel();
@@ -53,8 +55,9 @@ int SaturatingAdd(long long a, long long b) {
 int AddCoins(long long delta) {
   // One step in the store, so coins earned by two copies of the game on one store add up.
   const IntKey coins = Coins();
-  return engine::PlayerPrefs().UpdateInt(coins.name, coins.defaultValue,
-                                         [delta](int balance) { return std::max(0, SaturatingAdd(balance, delta)); });
+  return engine::PlayerPrefs().UpdateInt(coins.name, coins.defaultValue, [delta](int balance) {
+    return std::max(0, SaturatingAdd(balance, delta));
+  });
 }
 
 }  // namespace saved_keys

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/anim/animator.h"
-#include "engine/camera/virtual_camera.h"
 #include "engine/base/log.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_effect.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr float kMinDirectionLength = 0.00001f;  ///< shorter stick directions have no direction
 
 engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0, v.z}; }
-
 
 /// The first object of the scene with this tag, active or not.
 engine::SceneObject* FindTagged(const engine::World& world, std::string_view tag) {
@@ -136,7 +135,8 @@ void PlayerMovement::MovementAndThrowBomb() {
     const std::vector<engine::Ref<engine::SceneObject>>& targets = fieldOfView->visibleTargets;
     if (!targets.empty()) {
       engine::SceneObject& first = *targets.front();
-      const Character& enemy = engine::Require(first.GetComponent<Character>(), "a character on the first target");
+      const Character& enemy =
+          engine::Require(first.GetComponent<Character>(), "a character on the first target");
       if (!enemy.IsKnockedBack()) wanted = Flat(first.GetTransform().Position() - GetTransform().Position());
     }
     const engine::Vec3 facing = engine::TurnTowards(Flat(GetTransform().Forward()), wanted, rotateSpeed * dt);
@@ -179,7 +179,8 @@ engine::SceneObject* PlayerMovement::FindClosestVisibleTarget(
     engine::SceneObject& target = *candidate;
     const float distance = glm::distance(own, target.GetTransform().Position());
     if (!(distance < bestDistance)) continue;
-    const Character& enemy = engine::Require(target.GetComponent<Character>(), "a character on a visible target");
+    const Character& enemy =
+        engine::Require(target.GetComponent<Character>(), "a character on a visible target");
     if (enemy.IsKnockedBack()) continue;  // passed over without taking its distance
     best = &target;
     bestDistance = distance;

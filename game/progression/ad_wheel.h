@@ -34,7 +34,8 @@ class AdWheel : public engine::Component {
   engine::Vec3 startScale{0};  ///< the wheel's local scale on its first frame; the rest size of its pulse
   /// Shows what a stop where the arrow is now would pay ("tap for +400"); may be empty.
   engine::Ref<engine::TextLabel> rewardText;
-  static constexpr double kRestartAfterPay = 1.1;  ///< s from the paid reward to the restart: the count-up shows
+  static constexpr double kRestartAfterPay =
+      1.1;  ///< s from the paid reward to the restart: the count-up shows
 
   void OnFirstFrame() override;
   /// Swings the arrow while isSpinning: angleRange × sin(elapsedTime × frequency) degrees about z.

@@ -29,8 +29,8 @@ void ChooseLevel::ShowSavedLevel() {
   currentLevelIndex = saved_keys::LevelIndex().Read();
   if (!InRange(currentLevelIndex) && totalLevels > 0) {
     // Not something the game writes (a level list that shrank, a store edited by hand): open on the first.
-    engine::LogWarning("ChooseLevel: saved \"LevelIndex\" ", currentLevelIndex, " is outside the ", totalLevels,
-                       " levels; showing level 0");
+    engine::LogWarning("ChooseLevel: saved \"LevelIndex\" ", currentLevelIndex, " is outside the ",
+                       totalLevels, " levels; showing level 0");
     currentLevelIndex = 0;
   }
   ShowLevel(currentLevelIndex);
@@ -88,7 +88,8 @@ bool ChooseLevel::PurchaseLevel(int amount) {
 void ChooseLevel::SelectLevel() {
   SoundManager::soundManager->PlayButtonSound();
   if (!InRange(currentLevelIndex)) {
-    engine::LogError("ChooseLevel: no level ", currentLevelIndex, " to select (", totalLevels, " in the list)");
+    engine::LogError("ChooseLevel: no level ", currentLevelIndex, " to select (", totalLevels,
+                     " in the list)");
     return;
   }
   if (IsLevelUnlocked(currentLevelIndex)) {

@@ -1,8 +1,8 @@
 #pragma once
 // ChooseLevel: the level-selection window of the main menu. It pages through the levels one at a time with
-// each level's name and picture; an unlocked level is played (its index remembered, its scene loaded by name),
-// a locked one is bought for `unlockCost` coins. Every opening of the window shows the level last played,
-// so browsing without playing is forgotten.
+// each level's name and picture; an unlocked level is played (its index remembered, its scene loaded by
+// name), a locked one is bought for `unlockCost` coins. Every opening of the window shows the level last
+// played, so browsing without playing is forgotten.
 //
 // Beyond the name and picture the window can show the level's number ("LEVEL 2 / 8") and a lock over the
 // picture of a level not yet unlocked; both are optional.
@@ -38,8 +38,8 @@ class ChooseLevel : public engine::Component {
   engine::Ref<engine::Image> levelImage;               ///< shows the level's picture
   engine::Ref<engine::RichTextLabel> levelButtonText;  ///< "Play" or the unlock price
   int unlockCost = 1000;                               ///< coins for any locked level
-  engine::Ref<engine::TextLabel> levelNumberText;  ///< optional: "LEVEL 2 / 8"
-  engine::Ref<engine::SceneObject> lockedMark;     ///< optional: shown over the picture of a locked level
+  engine::Ref<engine::TextLabel> levelNumberText;      ///< optional: "LEVEL 2 / 8"
+  engine::Ref<engine::SceneObject> lockedMark;         ///< optional: shown over the picture of a locked level
 
   void OnCreate() override;
   void OnEnable() override;

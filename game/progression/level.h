@@ -1,6 +1,6 @@
 #pragma once
-// Level: one entry of the level selection, edited in the scene. The name is both what the player reads and the
-// name of the level's scene in the build list, so a level is loaded by its name and never by a file path.
+// Level: one entry of the level selection, edited in the scene. The name is both what the player reads and
+// the name of the level's scene in the build list, so a level is loaded by its name and never by a file path.
 
 #include <string>
 
@@ -11,7 +11,7 @@
 namespace game {
 
 struct Level {
-  std::string levelName;                       ///< shown to the player; the scene's name in the build list
+  std::string levelName;                        ///< shown to the player; the scene's name in the build list
   engine::AssetRef<engine::Sprite> levelImage;  ///< the level's picture
 
   static void Describe(engine::StructBuilder<Level>& b);

@@ -232,7 +232,8 @@ void PlayerSkin::UnlockDifferentSkinsForCharacter() {
                      " skin colours for ", AllSkinsColor.size(), " skin buttons");
     return;
   }
-  for (std::size_t i = 0; i < AllSkinsColor.size(); ++i) AllSkinsColor[i]->SetColor(engine::ToColor(colours->Skins[i]));
+  for (std::size_t i = 0; i < AllSkinsColor.size(); ++i)
+    AllSkinsColor[i]->SetColor(engine::ToColor(colours->Skins[i]));
 
   for (const engine::Ref<engine::SceneObject>& marker : AllSelcteables) marker->SetActive(false);
   if (static_cast<std::size_t>(s) >= AllSelcteables.size()) {

@@ -46,9 +46,9 @@ class PlayerSkinsColor : public engine::Component {
 class PlayerSkin : public engine::Component {
  public:
   static constexpr const char* kTypeName = "PlayerSkin";
-  static constexpr int kCharacterPrice = 500;  ///< coins, the same for every character
-  static constexpr int kSkinCount = 5;         ///< the first children of a character are its skins
-  static constexpr float kSlideDistance = 10;  ///< m along world x from the display spot
+  static constexpr int kCharacterPrice = 500;     ///< coins, the same for every character
+  static constexpr int kSkinCount = 5;            ///< the first children of a character are its skins
+  static constexpr float kSlideDistance = 10;     ///< m along world x from the display spot
   static constexpr float kSlideDuration = 0.25f;  ///< s, linear
   static constexpr const char* kUseText = "Use";
   static constexpr const char* kBuyText = "Buy 500<sprite=0>";
@@ -60,14 +60,14 @@ class PlayerSkin : public engine::Component {
   float currentPosX = 0;     ///< m, world x of the display spot: the first character's x on the first frame
   float RightPosX = 0;       ///< m, currentPosX + 10
   float LeftPosX = 0;        ///< m, currentPosX - 10
-  engine::Ref<engine::SceneObject> Aimer;     ///< the player's aim marker (tagged "Aimer")
-  engine::Ref<engine::Joystick> joystick;     ///< the movement joystick
-  engine::Ref<engine::SceneObject> SkinMenu;  ///< the character-and-skin menu panel
-  engine::Ref<engine::SceneObject> MainMenu;  ///< the main menu panel
+  engine::Ref<engine::SceneObject> Aimer;                 ///< the player's aim marker (tagged "Aimer")
+  engine::Ref<engine::Joystick> joystick;                 ///< the movement joystick
+  engine::Ref<engine::SceneObject> SkinMenu;              ///< the character-and-skin menu panel
+  engine::Ref<engine::SceneObject> MainMenu;              ///< the main menu panel
   std::vector<engine::Ref<engine::Image>> AllSkinsColor;  ///< one image per skin button, in button order
   std::vector<engine::Ref<engine::SceneObject>> AllSelcteables;  ///< one selection marker per skin button
-  engine::Ref<SoundManager> soundManager;          ///< the sound singleton, taken on the first frame
-  engine::Ref<PowerProgression> powerProgression;  ///< the power panel, found at creation
+  engine::Ref<SoundManager> soundManager;               ///< the sound singleton, taken on the first frame
+  engine::Ref<PowerProgression> powerProgression;       ///< the power panel, found at creation
   engine::Ref<engine::RichTextLabel> unlockButtonText;  ///< label of the buy/use button
 
   void OnCreate() override;

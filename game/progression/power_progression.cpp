@@ -77,8 +77,8 @@ void PowerProgression::IncreasePower() {
   // The next power is the table's entry at the old level (0-based). A damaged store or a short table is
   // refused before anything is spent.
   if (level < 0 || static_cast<std::size_t>(level) >= powerProgression.size()) {
-    engine::LogError("PowerProgression on ", Object().Path(), ": no power for level ", level + 1, " (the table has ",
-                     powerProgression.size(), " entries); nothing bought");
+    engine::LogError("PowerProgression on ", Object().Path(), ": no power for level ", level + 1,
+                     " (the table has ", powerProgression.size(), " entries); nothing bought");
     return;
   }
   Click();

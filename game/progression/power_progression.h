@@ -35,7 +35,7 @@ class PowerProgression : public engine::Component {
   int maxLevel = 5;                          ///< highest level
   /// Power per level: entry L - 1 is the power at level L. Needs at least maxLevel entries.
   std::vector<int> powerProgression{20, 25, 30, 35, 40};
-  int currentPlayerIndex = 0;              ///< the character whose level is shown and sold ("PlayerIndex")
+  int currentPlayerIndex = 0;               ///< the character whose level is shown and sold ("PlayerIndex")
   engine::AssetRef<engine::Sprite> Yellow;  ///< bar picture for levels 1 and 2
   engine::AssetRef<engine::Sprite> Orange;  ///< bar picture for levels 3 and 4
   engine::AssetRef<engine::Sprite> red;     ///< bar picture for level 5 and above

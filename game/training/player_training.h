@@ -25,18 +25,18 @@ class SoundManager;
 class PlayerTraining : public TargetCounter {
  public:
   static constexpr const char* kTypeName = "PlayerTraining";
-  static constexpr int kThrowerIndex = 1;             ///< the player's bombs
-  static constexpr int kPlayLayer = 1;                ///< animation layer weighted 1 once the hand holds a bomb
-  static constexpr float kAimHeight = 0.1f;           ///< m, world height of the aim spot
-  static constexpr float kCompleteDelay = 1.0f;       ///< s from the last target to the completion panel
-  static constexpr float kCompleteScaleTime = 0.5f;   ///< s the completion panel takes to reach full size
+  static constexpr int kThrowerIndex = 1;        ///< the player's bombs
+  static constexpr int kPlayLayer = 1;           ///< animation layer weighted 1 once the hand holds a bomb
+  static constexpr float kAimHeight = 0.1f;      ///< m, world height of the aim spot
+  static constexpr float kCompleteDelay = 1.0f;  ///< s from the last target to the completion panel
+  static constexpr float kCompleteScaleTime = 0.5f;     ///< s the completion panel takes to reach full size
   static constexpr const char* kNextScene = "Hexagon";  ///< where skipping or finishing leads
 
  private:
   engine::Ref<engine::Joystick> joystick;  ///< found on the first frame
   engine::Ref<engine::Animator> anim;      ///< found on the first frame
   engine::Ref<engine::RigidBody> rb;       ///< found on the first frame
-  engine::Vec3 movementDirection{0};       ///< the last stick direction as (x, 0, y); unit length while moving
+  engine::Vec3 movementDirection{0};  ///< the last stick direction as (x, 0, y); unit length while moving
 
  public:
   float movementSpeed = 5;  ///< m/s, whatever the stick's deflection

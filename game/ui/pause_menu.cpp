@@ -31,7 +31,8 @@ void PauseMenu::OnFrame() {
   if (input.WasKeyPressed(engine::Key::Return) || input.WasKeyPressed(engine::Key::Space)) {
     if (paused_) {
       Resume();
-    } else if (engine::Button* play = playButton.Get(); play != nullptr && play->Object().ActiveInHierarchy()) {
+    } else if (engine::Button* play = playButton.Get();
+               play != nullptr && play->Object().ActiveInHierarchy()) {
       // Only on the bare menu: with a panel over it, the key is not meant for Play.
       bool covered = false;
       for (const engine::Ref<engine::Button>& close : backButtons)
@@ -100,7 +101,8 @@ void PauseMenu::ToggleBgMusic() {
 void PauseMenu::ShowIcons() {
   const UIManager* ui = UIManager::instance.Get();
   if (ui == nullptr) return;
-  if (engine::Image* icon = soundIcon.Get()) icon->SetSprite(ui->soundOff ? ui->SoundOffSprite : ui->SoundOnSprite);
+  if (engine::Image* icon = soundIcon.Get())
+    icon->SetSprite(ui->soundOff ? ui->SoundOffSprite : ui->SoundOnSprite);
   if (engine::Image* icon = musicIcon.Get())
     icon->SetSprite(ui->bgMusicOff ? ui->BgMusicOffSprite : ui->BgMusicOnSprite);
 }

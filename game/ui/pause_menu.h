@@ -2,8 +2,8 @@
 // PauseMenu: the back key and the pause. Escape (or the system's back gesture) closes the panel that is open,
 // by pressing that panel's own close control, and otherwise pauses a running match with a small pause panel
 // (resume, restart, the sound and music switches). The match also pauses by itself when the window loses
-// the player's attention (focus lost, minimised, sent to the background), as a phone game does. Enter or Space
-// presses Play on the main menu and resumes from the pause panel.
+// the player's attention (focus lost, minimised, sent to the background), as a phone game does. Enter or
+// Space presses Play on the main menu and resumes from the pause panel.
 //
 // A pause stops game time (the world's time scale goes to 0): physics, sequences, tweens and delayed calls
 // wait; input and the UI keep working. The time scale is put back on resume, on restart and if the component

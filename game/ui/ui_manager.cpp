@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/type_registry.h"
-#include "engine/prefs/preferences.h"
 #include "engine/core/world.h"
+#include "engine/prefs/preferences.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -221,7 +221,8 @@ void UIManager::SettingButtonPressed() {
   SettingsPanel->SetActive(settingOpen);
 }
 
-// The order matters: the setting is stored and applied before the click, so the click sounds at the new volume.
+// The order matters: the setting is stored and applied before the click, so the click sounds at the new
+// volume.
 void UIManager::ToggleSound() {
   soundOff = !soundOff;
   saved_keys::SoundOff().Write(soundOff ? 1 : 0);

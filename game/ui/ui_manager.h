@@ -67,7 +67,8 @@ class UIManager : public engine::Component {
   engine::Ref<engine::SceneObject> Nothanks;  ///< the decline control, shown late in the end screen
 
   // ---- how the end of a match reads ----------------------------------------------------------------------
-  static constexpr float kCoinCountSeconds = 0.8f;  ///< s a rise of the balance takes to count up on the labels
+  static constexpr float kCoinCountSeconds =
+      0.8f;                                 ///< s a rise of the balance takes to count up on the labels
   engine::Ref<engine::TextLabel> EndTitle;  ///< the end panel's title; may be empty
   engine::Color victoryColor{1.0f, 0.82f, 0.25f, 1};  ///< the title after a win
   engine::Color defeatColor{0.91f, 0.3f, 0.24f, 1};   ///< the title after a loss, and the kill counter's mark
@@ -157,9 +158,9 @@ class UIManager : public engine::Component {
   void OpenEndPanel(int award);
   void WriteCoins(int coins);
 
-  int shownCoins_ = -1;            ///< what the coin labels show
+  int shownCoins_ = -1;               ///< what the coin labels show
   engine::SequenceHandle coinCount_;  ///< the count-up running, if any
-  bool lost_ = false;              ///< the player died: the counter is marked and counts no later kill
+  bool lost_ = false;                 ///< the player died: the counter is marked and counts no later kill
 };
 
 }  // namespace game

@@ -1,8 +1,9 @@
 // The exit report describes the last match the match controller decided, with that match's kills.
 
+#include "app/exit_report.h"
+
 #include <gtest/gtest.h>
 
-#include "app/exit_report.h"
 #include "game/match/game_manager.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/game_runner.h"

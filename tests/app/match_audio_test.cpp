@@ -41,9 +41,10 @@ TEST(MatchAudio, FortySecondsOfABotMatchNeverClip) {
       clipped += std::abs(static_cast<int>(s)) >= 32767;
     }
   }
-  std::printf("figure match_audio_clipped_samples %lld of %lld (loudest sum %.2f of full scale, %d voices at most, "
-              "%d throws)\n",
-              clipped, samples, bus.LoudestBeforeLimiter(), mostVoices, bot.Throws());
+  std::printf(
+      "figure match_audio_clipped_samples %lld of %lld (loudest sum %.2f of full scale, %d voices at most, "
+      "%d throws)\n",
+      clipped, samples, bus.LoudestBeforeLimiter(), mostVoices, bot.Throws());
   EXPECT_GT(bot.Throws(), 3) << "the match made its noise";
   EXPECT_EQ(clipped, 0);
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();

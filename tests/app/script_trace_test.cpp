@@ -23,7 +23,9 @@ namespace {
 
 TEST(Script, ReadsEveryVerbAndSkipsComments) {
   auto script = Script::Parse(
-      "# a comment\n\n0.5 tap /Canvas/MainMenu/Play\n 2 stick 1 -0.5\n3 stick 0 0\n4 ad fail-show\n9.5 quit\n", "s");
+      "# a comment\n\n0.5 tap /Canvas/MainMenu/Play\n 2 stick 1 -0.5\n3 stick 0 0\n4 ad fail-show\n9.5 "
+      "quit\n",
+      "s");
   ASSERT_TRUE(script.Ok()) << script.ErrorMessage();
   const auto& c = script.Value().Commands();
   ASSERT_EQ(c.size(), 5u);
@@ -38,8 +40,10 @@ TEST(Script, ReadsEveryVerbAndSkipsComments) {
 
 // A comment may follow a command; a byte-order mark at the start is not part of the first line.
 TEST(Script, TrailingCommentsAndAByteOrderMarkAreIgnored) {
-  auto script = Script::Parse("\xEF\xBB\xBF" "0.5 tap /Canvas/Play#1  # the button\n1 stick 1 0 #right\n2 quit\t# done\n",
-                              "s");
+  auto script = Script::Parse(
+      "\xEF\xBB\xBF"
+      "0.5 tap /Canvas/Play#1  # the button\n1 stick 1 0 #right\n2 quit\t# done\n",
+      "s");
   ASSERT_TRUE(script.Ok()) << script.ErrorMessage();
   const auto& c = script.Value().Commands();
   ASSERT_EQ(c.size(), 3u);
@@ -48,7 +52,8 @@ TEST(Script, TrailingCommentsAndAByteOrderMarkAreIgnored) {
   EXPECT_EQ(c[2].verb, ScriptCommand::Verb::Quit);
 }
 
-// What a message repeats from the file is quoted, escaped and cut, so a binary or endless line cannot flood it.
+// What a message repeats from the file is quoted, escaped and cut, so a binary or endless line cannot flood
+// it.
 TEST(Script, MessagesQuoteAndCutWhatTheyRepeat) {
   const struct {
     std::string line;
@@ -56,7 +61,9 @@ TEST(Script, MessagesQuoteAndCutWhatTheyRepeat) {
   } cases[] = {
       {std::string("1 \x01\xff\x1b[2J"), "unknown verb \"\\x01\\xff\\x1b[2J\""},
       {"1 " + std::string(10'000'000, 'v'), "(10000000 bytes, cut)"},
-      {std::string("\x7f" "5 quit"), "got \"\\x7f5\""},
+      {std::string("\x7f"
+                   "5 quit"),
+       "got \"\\x7f5\""},
       {std::string("1 tap /Canvas/\x02"), "not an object path: \"/Canvas/\\x02\""},
   };
   for (const auto& c : cases) {
@@ -70,17 +77,17 @@ TEST(Script, MessagesQuoteAndCutWhatTheyRepeat) {
 
 TEST(Script, ABadLineIsNamedByItsNumber) {
   const char* cases[] = {
-      "1 jump",              // unknown verb
-      "x tap /Play",         // no time
-      "-1 quit",             // negative time
-      "1 tap Play",          // not a path
-      "1 tap",               // no path
-      "1 stick 1",           // one number
-      "1 stick 2 0",         // out of range
-      "1 stick nan 0",       // not finite
-      "1 ad maybe",          // unknown outcome
-      "1 quit now",          // extra word
-      "1",                   // no verb
+      "1 jump",         // unknown verb
+      "x tap /Play",    // no time
+      "-1 quit",        // negative time
+      "1 tap Play",     // not a path
+      "1 tap",          // no path
+      "1 stick 1",      // one number
+      "1 stick 2 0",    // out of range
+      "1 stick nan 0",  // not finite
+      "1 ad maybe",     // unknown outcome
+      "1 quit now",     // extra word
+      "1",              // no verb
   };
   for (const char* bad : cases) {
     SCOPED_TRACE(bad);
@@ -107,8 +114,8 @@ const engine::Json* FindEvent(const std::vector<engine::Json>& lines, const std:
   return nullptr;
 }
 
-// A scripted tap on a button shows as tap and call lines with game time and frame; a label's new text, a panel
-// activated under the canvas, a store write and a log line show as well.
+// A scripted tap on a button shows as tap and call lines with game time and frame; a label's new text, a
+// panel activated under the canvas, a store write and a log line show as well.
 TEST(Trace, AScriptedTapIsTracedWithItsEffects) {
   game::RegisterGameTypes(engine::TypeRegistry::Global());
   engine::testing::SceneRunner run(R"({"objects": [
@@ -182,7 +189,8 @@ class FrameLogger : public engine::Component {
 // Every line of a frame carries that frame's time, so a trace's times never go back.
 TEST(Trace, EveryLineOfAFrameCarriesTheFramesTime) {
   engine::TypeRegistry::Global().Register<FrameLogger>("FrameLogger");
-  engine::testing::SceneRunner run(R"({"objects": [{"name": "L", "components": [{"type": "FrameLogger"}]}]})");
+  engine::testing::SceneRunner run(
+      R"({"objects": [{"name": "L", "components": [{"type": "FrameLogger"}]}]})");
   run.GetWorld().System<PhaseLogger>();
   const std::string path = ::testing::TempDir() + "trace_time_test.jsonl";
   {
@@ -190,7 +198,8 @@ TEST(Trace, EveryLineOfAFrameCarriesTheFramesTime) {
     std::string error;
     ASSERT_TRUE(trace.Open(path, error)) << error;
     trace.Attach(run.GetWorld());
-    run.Frames(12);  // 1/60 s frames over 0.02 s steps: the step's time falls behind the frame's by 0 to 0.02 s
+    run.Frames(
+        12);  // 1/60 s frames over 0.02 s steps: the step's time falls behind the frame's by 0 to 0.02 s
   }
   const std::vector<engine::Json> lines = ReadLines(path);
   ASSERT_GE(lines.size(), 12u * 2);

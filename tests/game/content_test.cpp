@@ -1,5 +1,8 @@
-// The shipped content: every level of the build list and every template loads and runs a few frames of the real
-// loop without an error or an unresolved reference; the levels and characters have the parts the game expects.
+// The shipped content: every level of the build list and every template loads and runs a few frames of the
+// real loop without an error or an unresolved reference; the levels and characters have the parts the game
+// expects.
+
+#include "engine/scene/content.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +13,15 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/template_ref.h"
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/off_screen_indicator.h"
-#include "engine/ui/off_screen_indicator.h"
 #include "engine/ui/rich_text_label.h"
-#include "engine/scene/content.h"
-#include "engine/scene/template_ref.h"
 #include "game/combat/field_of_view.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
 #include "game/enemy/ai_movement.h"
-#include "game/combat/health.h"
 #include "game/hazards/hexagon.h"
 #include "game/match/enemy_spawner.h"
 #include "game/match/game_manager.h"
@@ -53,9 +53,10 @@ TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
     EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), spawner->waypoints.size())
         << "one enemy per spawn point";
     EXPECT_GE(run.GetWorld().FindObjectsWithTag("WayPoints").size(), 2u);
-    for (const char* path : {"/Canvas/EndPanel", "/Canvas/EndPanel/Nothanks", "/Canvas/DeathCounter",
-                             "/Canvas/MainMenu", "/Canvas/MainMenu/Play", "/StartCam", "/FollowCam", "/WonCam",
-                             "/Player/hip/spine/arm_upper_r/arm_lower_r/myBomb", "/Player/HealthBar"}) {
+    for (const char* path :
+         {"/Canvas/EndPanel", "/Canvas/EndPanel/Nothanks", "/Canvas/DeathCounter", "/Canvas/MainMenu",
+          "/Canvas/MainMenu/Play", "/StartCam", "/FollowCam", "/WonCam",
+          "/Player/hip/spine/arm_upper_r/arm_lower_r/myBomb", "/Player/HealthBar"}) {
       EXPECT_NE(run.Find(path), nullptr) << path;
     }
   }
@@ -82,8 +83,9 @@ TEST(Content, EveryLevelOffersSixCharactersWithFiveSkinsAndAPowerTableForEveryLe
       const auto* colours = character->GetComponent<PlayerSkinsColor>();
       ASSERT_NE(colours, nullptr);
       EXPECT_EQ(colours->Skins.size(), 5u);
-      EXPECT_LT(glm::distance(character->GetTransform().Position(), select->AllSkins[0]->GetTransform().Position()),
-                0.01f)
+      EXPECT_LT(
+          glm::distance(character->GetTransform().Position(), select->AllSkins[0]->GetTransform().Position()),
+          0.01f)
           << "all on the one spot";
     }
     EXPECT_EQ(active, 1);
@@ -120,7 +122,8 @@ TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
   GameRunner run;
   ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
   run.Frames(2);
-  for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy")) enemy->SetActive(false);  // no bombs
+  for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy"))
+    enemy->SetActive(false);  // no bombs
   GameManager::instance->StartGame(0.0f);
   run.AdvanceSeconds(1.5);
   auto* player = run.Get<PlayerMovement>("/Player");
@@ -153,7 +156,8 @@ TEST(Content, APlayerStandingStillOnASinkingTileFallsIntoTheKillZone) {
   GameRunner run;
   ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
   run.Frames(2);
-  for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy")) enemy->SetActive(false);  // no bombs
+  for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy"))
+    enemy->SetActive(false);  // no bombs
   auto* player = run.Get<PlayerMovement>("/Player");
   auto* hexagon = run.Get<Hexagon>("/FallingFloor");
   // Only the tile under the player falls.
@@ -183,9 +187,9 @@ TEST(Content, APlayerStandingStillOnASinkingTileFallsIntoTheKillZone) {
 }
 
 TEST(Content, EveryEnemyKindStandingStillLandsItsBombWhereItAimed) {
-  // Each kind stands 4 m from the player, facing it, and throws from its hand, which is inside its own body. The
-  // player is a ghost here (held in place, its capsule a trigger the enemy still sees), so the bomb comes down on
-  // the floor where it was aimed.
+  // Each kind stands 4 m from the player, facing it, and throws from its hand, which is inside its own body.
+  // The player is a ghost here (held in place, its capsule a trigger the enemy still sees), so the bomb comes
+  // down on the floor where it was aimed.
   for (const char* kind : {"EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"}) {
     SCOPED_TRACE(kind);
     const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
@@ -198,8 +202,9 @@ TEST(Content, EveryEnemyKindStandingStillLandsItsBombWhereItAimed) {
     run.Get<engine::RigidBody>("/Player")->SetKinematic(true);
     run.Get<engine::Collider>("/Player")->SetTrigger(true);
     const engine::Vec3 aimed = run.Find("/Player")->GetTransform().Position();
-    engine::SceneObject* enemy = run.GetWorld().Spawn(engine::FindTemplate(run.GetWorld().GetContent(), kind),
-                                                      aimed + engine::Vec3{0, 0, 4}, engine::EulerToQuat({0, 180, 0}));
+    engine::SceneObject* enemy =
+        run.GetWorld().Spawn(engine::FindTemplate(run.GetWorld().GetContent(), kind),
+                             aimed + engine::Vec3{0, 0, 4}, engine::EulerToQuat({0, 180, 0}));
     ASSERT_NE(enemy, nullptr);
     run.Frames(1);
     enemy->GetComponent<AIMovement>()->SetEnabled(true);
@@ -237,8 +242,8 @@ TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {
 }
 
 TEST(Content, BlindEnemiesPatrolTheIntactFloorAtTheirSpeedAndStayOnIt) {
-  // The real enemies on the real floor, none of them attacked and none seeing anyone: they walk from waypoint to
-  // waypoint at their own speed and never leave the floor.
+  // The real enemies on the real floor, none of them attacked and none seeing anyone: they walk from waypoint
+  // to waypoint at their own speed and never leave the floor.
   const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
   ASSERT_NE(level, nullptr);
   GameRunner run;
@@ -288,7 +293,8 @@ TEST(Content, ADecidedMatchLeavesNoArrowsAndNoBarsOfTheDead) {
   run.AdvanceSeconds(1);
   const std::vector<engine::SceneObject*> enemies = run.GetWorld().FindObjectsWithTag("Enemy");
   ASSERT_GE(enemies.size(), 2u);
-  for (engine::SceneObject* e : enemies) ASSERT_TRUE(e->GetComponent<engine::OffScreenIndicator>()->Enabled());
+  for (engine::SceneObject* e : enemies)
+    ASSERT_TRUE(e->GetComponent<engine::OffScreenIndicator>()->Enabled());
   // An enemy's bar shows from its first hit on, and goes with its life.
   Health& enemy = *enemies[0]->GetComponent<Health>();
   engine::Image* enemyBar = enemy.healthBar.Get();
@@ -308,7 +314,8 @@ TEST(Content, ADecidedMatchLeavesNoArrowsAndNoBarsOfTheDead) {
   player->Kill();  // the loss: every arrow goes, the enemies still standing too
   run.Frames(1);
   EXPECT_FALSE(playerBar->Object().ActiveInHierarchy());
-  for (engine::SceneObject* e : enemies) EXPECT_FALSE(e->GetComponent<engine::OffScreenIndicator>()->Enabled());
+  for (engine::SceneObject* e : enemies)
+    EXPECT_FALSE(e->GetComponent<engine::OffScreenIndicator>()->Enabled());
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 

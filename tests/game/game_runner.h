@@ -1,5 +1,6 @@
 #pragma once
-// SceneRunner for game behaviour tests: registers the game's types first and starts from an empty memory store.
+// SceneRunner for game behaviour tests: registers the game's types first and starts from an empty memory
+// store.
 
 #include "engine/core/type_registry.h"
 #include "engine/prefs/preferences.h"

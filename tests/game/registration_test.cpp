@@ -1,5 +1,5 @@
-// Every registered type, the engine's and the game's, survives save -> load -> save with values other than its
-// defaults: each field that takes a changed value keeps it through a copy made by the loader.
+// Every registered type, the engine's and the game's, survives save -> load -> save with values other than
+// its defaults: each field that takes a changed value keeps it through a copy made by the loader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +21,8 @@ class DirectRead final : public engine::ReadContext {
   void Unresolved(std::string_view) override {}
 };
 
-/// A value of the same shape as `v` that differs from it; null when none can be made without knowing the type.
+/// A value of the same shape as `v` that differs from it; null when none can be made without knowing the
+/// type.
 Json Changed(const Json& v) {
   if (v.is_boolean()) return !v.get<bool>();
   if (v.is_number_integer()) return v.get<long long>() + 1;
@@ -83,7 +84,8 @@ TEST(Registration, EveryTypeKeepsNonDefaultValuesThroughSaveLoadSave) {
       const Json value = Changed(defaults[f->name]);
       if (value.is_null()) continue;
       if (!f->read(*c, value, ctx).Ok()) {
-        ASSERT_TRUE(f->read(*c, defaults[f->name], ctx).Ok()) << f->name << ": its own saved value reads back";
+        ASSERT_TRUE(f->read(*c, defaults[f->name], ctx).Ok())
+            << f->name << ": its own saved value reads back";
         continue;  // an enum name or a bounded value: this field keeps its default
       }
       changed.push_back(f->name);

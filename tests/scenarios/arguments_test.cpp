@@ -63,7 +63,8 @@ TEST(Arguments, OutputsNeverReplaceInputsAndFoldersAreRefused) {
       {"--prefs " + prefs + " --trace " + prefs, 2, "--trace " + prefs + " is the preferences file"},
       {"--prefs " + prefs + " --trace " + prefs + "-wal", 2, "is the preferences file's log"},
       {"--prefs :memory: --script " + script + " --trace " + script, 2, "is the script"},
-      {"--prefs " + prefs + " --screenshot " + prefs + " --at 0.5", 2, "--screenshot " + prefs + " is the preferences"},
+      {"--prefs " + prefs + " --screenshot " + prefs + " --at 0.5", 2,
+       "--screenshot " + prefs + " is the preferences"},
       {"--prefs :memory: --trace " + std::string(BLASTYARD_CONTENT_DIR) + "/build.json", 2,
        "is a file of the game's content"},
       {"--prefs :memory: --script " + folder, 2, "is a folder, not a file"},
@@ -82,9 +83,11 @@ TEST(Arguments, OutputsNeverReplaceInputsAndFoldersAreRefused) {
 
 // A trace that cannot be written ends the run with an error instead of passing silently.
 TEST(Arguments, ATraceWriteErrorFailsTheRun) {
-  const scenarios::RunResult r = scenarios::RunBlastyard("--headless --prefs :memory: --seconds 5 --trace /dev/full");
+  const scenarios::RunResult r =
+      scenarios::RunBlastyard("--headless --prefs :memory: --seconds 5 --trace /dev/full");
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("cannot write the trace file /dev/full: No space left on device"), std::string::npos)
+  EXPECT_NE(r.output.find("cannot write the trace file /dev/full: No space left on device"),
+            std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("\"frames\":1,"), std::string::npos) << "it stops at the first frame: " << r.output;
 }
@@ -102,8 +105,9 @@ TEST(Arguments, HelpListsTheOptionsAndASceneThatCannotLoadIsAFailure) {
   // A misspelt name is answered with the names there are.
   const scenarios::RunResult unknown = scenarios::RunBlastyard("--headless --seconds 1 --scene hexagon");
   EXPECT_EQ(unknown.exitCode, 1) << unknown.output;
-  EXPECT_NE(unknown.output.find("no scene \"hexagon\" in content/build.json; the scenes are: Hexagon, Platforms"),
-            std::string::npos)
+  EXPECT_NE(
+      unknown.output.find("no scene \"hexagon\" in content/build.json; the scenes are: Hexagon, Platforms"),
+      std::string::npos)
       << unknown.output;
 }
 

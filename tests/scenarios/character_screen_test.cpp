@@ -1,6 +1,6 @@
 // The character screen and the power panel through the executable: a script taps its way through browsing,
-// buying, choosing and upgrading, and the trace shows every saved key and label; a second start of the program
-// with the same preferences comes up with that character and its level.
+// buying, choosing and upgrading, and the trace shows every saved key and label; a second start of the
+// program with the same preferences comes up with that character and its level.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +22,8 @@ fs::path TempPath(const std::string& name) {
   return fs::temp_directory_path() / ("blastyard_" + std::to_string(::getpid()) + "_" + name);
 }
 
-std::vector<Json> RunTraced(const std::string& arguments, const std::string& name, scenarios::RunResult& result) {
+std::vector<Json> RunTraced(const std::string& arguments, const std::string& name,
+                            scenarios::RunResult& result) {
   const fs::path tracePath = TempPath(name + ".jsonl");
   result = scenarios::RunBlastyard("--headless --trace " + tracePath.string() + " " + arguments);
   std::vector<Json> trace;
@@ -38,7 +39,8 @@ std::vector<Json> All(const std::vector<Json>& trace, const Json& what) {
   for (const Json& e : trace) {
     if (!e.is_object()) continue;
     bool match = true;
-    for (auto it = what.begin(); it != what.end() && match; ++it) match = e.contains(it.key()) && e[it.key()] == *it;
+    for (auto it = what.begin(); it != what.end() && match; ++it)
+      match = e.contains(it.key()) && e[it.key()] == *it;
     if (match) out.push_back(e);
   }
   return out;
@@ -106,7 +108,8 @@ TEST(CharacterScreenRun, BrowseBuyUseAndUpgradeAreSavedAndComeBackOnTheNextStart
   EXPECT_EQ(menus[1]["active"], false);
 
   // The next start: the same character, its level on the panel.
-  const std::vector<Json> again = RunTraced("--seed 1 --prefs " + prefs.string() + " --seconds 1", "again", result);
+  const std::vector<Json> again =
+      RunTraced("--seed 1 --prefs " + prefs.string() + " --seconds 1", "again", result);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(Texts(again, "/Canvas/MainMenu/Power/LevelText"), std::vector<std::string>{"Level 3"});
   EXPECT_TRUE(All(again, {{"ev", "pref"}, {"key", "SkinUnlocked0"}}).empty()) << "written once, ever";

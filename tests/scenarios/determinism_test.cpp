@@ -39,7 +39,8 @@ TEST(WholeRun, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
 }
 
 TEST(WholeRun, TheSameScriptedInputGivesTheSameTrace) {
-  const fs::path script = fs::temp_directory_path() / ("blastyard_" + std::to_string(::getpid()) + "_input.txt");
+  const fs::path script =
+      fs::temp_directory_path() / ("blastyard_" + std::to_string(::getpid()) + "_input.txt");
   std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n"
                            "1.5 stick 1 0\n"
                            "2.5 stick 0 0\n"

@@ -21,7 +21,8 @@ fs::path TempPath(const std::string& name) {
   return fs::temp_directory_path() / ("blastyard_levels_" + std::to_string(::getpid()) + "_" + name);
 }
 
-std::vector<Json> RunWithTrace(const std::string& arguments, const fs::path& trace, scenarios::RunResult& result) {
+std::vector<Json> RunWithTrace(const std::string& arguments, const fs::path& trace,
+                               scenarios::RunResult& result) {
   result = scenarios::RunBlastyard("--headless --trace " + trace.string() + " " + arguments);
   std::vector<Json> events;
   std::ifstream in(trace);
@@ -52,7 +53,8 @@ TEST(LevelSelect, UnlockPlayAndTheNextRunStartsOnThatLevel) {
     store->SetInt("Coins", 1000);
     store->Save();
   }
-  std::ofstream(script) << R"(# sound off in the settings; the level window: to the second level, buy it, play it
+  std::ofstream(script)
+      << R"(# sound off in the settings; the level window: to the second level, buy it, play it
 0.2  tap /Canvas/MainMenu/Gear
 0.3  tap /Canvas/MainMenu/SettingsPanel/Card/SoundSwitch
 0.4  tap /Canvas/MainMenu/SettingsPanel/Card/Close
@@ -76,7 +78,8 @@ TEST(LevelSelect, UnlockPlayAndTheNextRunStartsOnThatLevel) {
   EXPECT_FALSE(Where(events, {{"ev", "pref"}, {"key", "LevelUnlocked1"}, {"int", 1}}).empty());
   // Saved, then announced, then loaded by name.
   const std::vector<std::size_t> saved = Where(events, {{"ev", "pref"}, {"key", "LevelIndex"}, {"int", 1}});
-  const std::vector<std::size_t> announced = Where(events, {{"ev", "log"}, {"msg", "Loading level: Platforms"}});
+  const std::vector<std::size_t> announced =
+      Where(events, {{"ev", "log"}, {"msg", "Loading level: Platforms"}});
   ASSERT_EQ(saved.size(), 1u);
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_LT(saved[0], announced[0]);

@@ -127,8 +127,9 @@ TEST(BotMatch, EverySeededMatchIsDecided) {
   for (const char* scene : {"Hexagon", "Platforms"}) {
     for (int seed = 1; seed <= 10; ++seed) {
       SCOPED_TRACE(std::string(scene) + " seed " + std::to_string(seed));
-      const scenarios::RunResult run = scenarios::RunBlastyard(
-          "--headless --bot --prefs :memory: --scene " + std::string(scene) + " --seed " + std::to_string(seed));
+      const scenarios::RunResult run =
+          scenarios::RunBlastyard("--headless --bot --prefs :memory: --scene " + std::string(scene) +
+                                  " --seed " + std::to_string(seed));
       ASSERT_EQ(run.exitCode, 0) << run.output;
       const bool decided = run.output.find("\"outcome\":\"won\"") != std::string::npos ||
                            run.output.find("\"outcome\":\"lost\"") != std::string::npos;

@@ -19,7 +19,9 @@ class Watcher : public AdsShowListener {
   void OnAdShowFailed(const std::string&, AdsShowError, const std::string&) override { last = "failed"; }
   void OnAdShowStart(const std::string&) override {}
   void OnAdShowClick(const std::string&) override {}
-  void OnAdShowComplete(const std::string&, AdsShowCompletionState s) override { last = AdsCompletionName(s); }
+  void OnAdShowComplete(const std::string&, AdsShowCompletionState s) override {
+    last = AdsCompletionName(s);
+  }
   std::string last;
 };
 

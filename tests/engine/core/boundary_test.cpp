@@ -1,6 +1,6 @@
-// The callback boundary: a missing reference is content's fault and the frame goes on; any other exception, or
-// a frame started from inside a frame, is a programming error that stops a debug build at once. A release build
-// logs the exception and goes on.
+// The callback boundary: a missing reference is content's fault and the frame goes on; any other exception,
+// or a frame started from inside a frame, is a programming error that stops a debug build at once. A release
+// build logs the exception and goes on.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

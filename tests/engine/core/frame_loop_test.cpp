@@ -54,8 +54,8 @@ TEST(FrameLoop, PhasesRunInContractOrder) {
   run.Frames(1);
   gOrder.clear();
   w.Frame(0.02);  // exactly one physics step
-  EXPECT_EQ(gOrder, (std::vector<std::string>{"input", "step", "physics", "frame", "sequence", "tweens", "animate",
-                                              "after", "cameras", "render", "end of frame"}));
+  EXPECT_EQ(gOrder, (std::vector<std::string>{"input", "step", "physics", "frame", "sequence", "tweens",
+                                              "animate", "after", "cameras", "render", "end of frame"}));
 }
 
 TEST(FrameLoop, FiftyStepsASecondAtSixtyFrames) {

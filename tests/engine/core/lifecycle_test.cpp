@@ -17,7 +17,7 @@ std::vector<std::string> gCalls;
 class Recorder : public Component {
  public:
   std::string label = "?";
-  Ref<SceneObject> enableOnFrame;   ///< activates this object during its first OnFrame
+  Ref<SceneObject> enableOnFrame;  ///< activates this object during its first OnFrame
   bool disableSelfOnEnable = false;
 
   void OnCreate() override { gCalls.push_back(label + ":OnCreate"); }
@@ -73,7 +73,8 @@ TEST_F(Lifecycle, CreatedActiveAndInactiveObjects) {
     {"name": "C", "children": [{"name": "D", "components": [{"type": "Recorder", "label": "d"}]}]}
   ]})");
   // Creation: OnCreate and OnEnable per component, in order; nothing for the inactive object.
-  EXPECT_EQ(Take(), (Calls{"a:OnCreate", "a:OnEnable", "a2:OnCreate", "a2:OnEnable", "d:OnCreate", "d:OnEnable"}));
+  EXPECT_EQ(Take(),
+            (Calls{"a:OnCreate", "a:OnEnable", "a2:OnCreate", "a2:OnEnable", "d:OnCreate", "d:OnEnable"}));
 
   run.Frames(1);  // 1/60 s: no physics step yet
   const Calls first = Take();

@@ -65,9 +65,10 @@ TEST(Refs, MissingReferenceStopsOnlyTheCallbackThatHitIt) {
     {"name": "Z", "components": [{"type": "After"}]}]})");
   run.Frames(2);
   auto* r = run.Get<Reacher>("/R");
-  EXPECT_EQ(r->reached, 0);      // stopped at the reference, every frame
-  EXPECT_EQ(gAfterCount, 2);     // the frame went on
-  EXPECT_EQ(run.Log().Count(LogLevel::Error, "MissingReference in Reacher.OnFrame on /R: the field 'target'"), 2)
+  EXPECT_EQ(r->reached, 0);   // stopped at the reference, every frame
+  EXPECT_EQ(gAfterCount, 2);  // the frame went on
+  EXPECT_EQ(run.Log().Count(LogLevel::Error, "MissingReference in Reacher.OnFrame on /R: the field 'target'"),
+            2)
       << run.Log().Dump();
 
   r->target = run.Find("/Z");

@@ -19,10 +19,8 @@ TEST(Transform, EulerAnglesRoundTripAndAxes) {
     Vec3 euler;
     Vec3 forward;
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 1}},
-      {{0, 90, 0}, {1, 0, 0}},    // turning right about up faces +x
-      {{0, -90, 0}, {-1, 0, 0}},
-      {{-90, 0, 0}, {0, 1, 0}},   // pitching up (negative x) looks up
+      {{0, 0, 0}, {0, 0, 1}},    {{0, 90, 0}, {1, 0, 0}},   // turning right about up faces +x
+      {{0, -90, 0}, {-1, 0, 0}}, {{-90, 0, 0}, {0, 1, 0}},  // pitching up (negative x) looks up
       {{0, 180, 0}, {0, 0, -1}},
   };
   for (const auto& c : cases) {
@@ -82,7 +80,8 @@ TEST(Transform, SettingPositionAndRotationTogetherMatchesSettingThemApart) {
   ExpectNear(together->GetTransform().Position(), p);
   EXPECT_LT(AngleBetween(together->GetTransform().Rotation(), q), 1e-2f);
   ExpectNear(together->GetTransform().LocalPosition(), apart->GetTransform().LocalPosition());
-  EXPECT_LT(AngleBetween(together->GetTransform().LocalRotation(), apart->GetTransform().LocalRotation()), 1e-3f);
+  EXPECT_LT(AngleBetween(together->GetTransform().LocalRotation(), apart->GetTransform().LocalRotation()),
+            1e-3f);
   // The subtree sees the change: new version, new world pose.
   EXPECT_NE(grandchild->GetTransform().Version(), versionBefore);
   EXPECT_GT(glm::length(grandchild->GetTransform().Position() - grandchildBefore), 0.1f);

@@ -14,7 +14,8 @@ using testing::SceneRunner;
 
 std::string Box(const std::string& name, float x, float y, const std::string& body = "") {
   return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-         R"(, 0], "components": [{"type": "RigidBody")" + body + R"(}, {"type": "BoxCollider", "size": [1, 1, 1]}]})";
+         R"(, 0], "components": [{"type": "RigidBody")" + body +
+         R"(}, {"type": "BoxCollider", "size": [1, 1, 1]}]})";
 }
 
 // Moves its body with a move request every step while enabled.
@@ -27,7 +28,9 @@ class Walker : public Component {
   }
 };
 
-void RegisterWalker() { TypeRegistry::Global().Register<Walker>("Walker").Field("velocity", &Walker::velocity); }
+void RegisterWalker() {
+  TypeRegistry::Global().Register<Walker>("Walker").Field("velocity", &Walker::velocity);
+}
 
 std::string Vector(const Vec3& v) {
   return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
@@ -39,14 +42,15 @@ std::string Character(const std::string& name, const Vec3& at, const Vec3& veloc
   return R"({"name": ")" + name + R"(", "position": )" + Vector(at) + R"(, "components": [
       {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
       {"type": "CapsuleCollider", "radius": 0.32, "height": 1.8, "center": [0, 0.9, 0], "friction": 0.2},
-      {"type": "Walker", "velocity": )" + Vector(velocity) + "}]}";
+      {"type": "Walker", "velocity": )" +
+         Vector(velocity) + "}]}";
 }
 
 Vec3 Flat(const Vec3& v) { return {v.x, 0, v.z}; }
 
 TEST(PhysicsBodies, WorldGravityReachesSleepingAndInactiveBodies) {
-  SceneRunner run(Scene({Floor(), Box("Asleep", 0, 0.5f), Box("Kinematic", 3, 0.5f, R"(, "isKinematic": true)"),
-                         Box("Inactive", 6, 0.5f)}));
+  SceneRunner run(Scene({Floor(), Box("Asleep", 0, 0.5f),
+                         Box("Kinematic", 3, 0.5f, R"(, "isKinematic": true)"), Box("Inactive", 6, 0.5f)}));
   run.Find("/Inactive")->SetActive(false);
   run.AdvanceSeconds(4);
   ASSERT_TRUE(run.Get<RigidBody>("/Asleep")->IsSleeping());
@@ -119,8 +123,9 @@ TEST(PhysicsBodies, MoveRequestLandsOnItsTarget) {
 
 TEST(PhysicsBodies, WalkingBodyStillFallsOffAnEdge) {
   RegisterWalker();
-  SceneRunner run(Scene({R"({"name": "Ledge", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [2, 1, 2]}]})",
-                         R"({"name": "Enemy", "position": [0, 0.5, 0], "components": [
+  SceneRunner run(Scene(
+      {R"({"name": "Ledge", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [2, 1, 2]}]})",
+       R"({"name": "Enemy", "position": [0, 0.5, 0], "components": [
                              {"type": "RigidBody", "freezeRotationX": true, "freezeRotationZ": true},
                              {"type": "BoxCollider", "size": [0.5, 1, 0.5]}, {"type": "Walker", "velocity": [2, 0, 0]}]})"}));
   run.AdvanceSeconds(0.4);
@@ -146,7 +151,8 @@ TEST(PhysicsBodies, MovingASupportWakesTheBodiesAsleepOnIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string body = c.support != nullptr ? std::string(R"({"type": "RigidBody")") + c.support + "}, " : "";
+    const std::string body =
+        c.support != nullptr ? std::string(R"({"type": "RigidBody")") + c.support + "}, " : "";
     SceneRunner run(Scene({R"({"name": "Support", "position": [0, -0.5, 0], "components": [)" + body +
                                R"({"type": "BoxCollider", "size": [2, 1, 2]}]})",
                            Box("Crate", 0, 0.5f)}));
@@ -165,8 +171,8 @@ TEST(PhysicsBodies, MovingASupportWakesTheBodiesAsleepOnIt) {
 
 TEST(PhysicsBodies, ABallThrownFromInsideItsThrowerFliesThroughItAndStillHitsOthers) {
   // A 1 kg ball launched from the hand, inside the walking thrower's capsule, on a line through a second
-  // character just ahead (no gravity). Ignoring its thrower, it leaves on its line; it still hits the other one;
-  // not ignoring the thrower, it is pushed off by the capsule it starts in.
+  // character just ahead (no gravity). Ignoring its thrower, it leaves on its line; it still hits the other
+  // one; not ignoring the thrower, it is pushed off by the capsule it starts in.
   RegisterWalker();
   struct Case {
     const char* what;
@@ -223,7 +229,8 @@ TEST(PhysicsBodies, SettingTheTransformTeleports) {
 
 TEST(PhysicsBodies, AMoveRightAfterATeleportStartsFromTheNewPlace) {
   // A character stood up elsewhere walks on from there in the same step, as a recovering ragdoll does.
-  SceneRunner run(Scene({Floor(), Box("Walker", 0, 0.5f, R"(, "freezeRotationX": true, "freezeRotationZ": true)")}));
+  SceneRunner run(
+      Scene({Floor(), Box("Walker", 0, 0.5f, R"(, "freezeRotationX": true, "freezeRotationZ": true)")}));
   run.AdvanceSeconds(0.5);
   run.Find("/Walker")->GetTransform().SetPosition({3, 0.5f, 2});
   auto* body = run.Get<RigidBody>("/Walker");
@@ -249,7 +256,8 @@ TEST(PhysicsBodies, AWalkerKeepsItsSpeedAndStopsWhereItStops) {
     for (int i = 0; i < kSteps; ++i) {
       run.PhysicsSteps(1);
       const Vec3 now = walker->GetTransform().Position();
-      ASSERT_NEAR(glm::length(Flat(now - last)) / World::kFixedDeltaTime, speed, 0.1f * speed) << "step " << i;
+      ASSERT_NEAR(glm::length(Flat(now - last)) / World::kFixedDeltaTime, speed, 0.1f * speed)
+          << "step " << i;
       last = now;
     }
     EXPECT_NEAR(last.x - start.x, speed * kSteps * World::kFixedDeltaTime, 0.1f * speed * 4);
@@ -271,7 +279,8 @@ TEST(PhysicsBodies, WalkersPushingEachOtherOrAWallAreNeverFlungAndStoreNothing) 
       R"({"name": "Wall", "position": [1.5, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 6]}]})";
   const Case cases[] = {
       {"head on, a little off centre",
-       {Floor(), Character("A", {-1.5f, 0.01f, 0.15f}, {2.4f, 0, 0}), Character("B", {1.5f, 0.01f, -0.15f}, {-2.4f, 0, 0})},
+       {Floor(), Character("A", {-1.5f, 0.01f, 0.15f}, {2.4f, 0, 0}),
+        Character("B", {1.5f, 0.01f, -0.15f}, {-2.4f, 0, 0})},
        0.15f},
       {"into a wall", {Floor(), wall, Character("A", {-1.5f, 0.01f, 0}, {2.4f, 0, 0})}, 0},
       // It slides along the wall, off its end at z = 3, and walks on.
@@ -308,9 +317,9 @@ TEST(PhysicsBodies, WalkersPushingEachOtherOrAWallAreNeverFlungAndStoreNothing) 
 }
 
 TEST(PhysicsBodies, AWalkerKnockedBackMovesWithTheImpulseAndTheFloorStopsItsSlide) {
-  // Knocked back against its walk after walking for a while. Thrown up, it flies with the impulse, plus its walk
-  // when it keeps walking; pushed along the floor while it keeps walking, the floor's friction ends the slide as
-  // it would for a body that does not walk, and then it walks on at its speed.
+  // Knocked back against its walk after walking for a while. Thrown up, it flies with the impulse, plus its
+  // walk when it keeps walking; pushed along the floor while it keeps walking, the floor's friction ends the
+  // slide as it would for a body that does not walk, and then it walks on at its speed.
   RegisterWalker();
   constexpr float kWalk = 2.4f;  // m/s along +x
   constexpr float kBack = 3.5f;  // m/s the impulse gives, against the walk

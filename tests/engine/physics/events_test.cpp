@@ -1,5 +1,5 @@
-// Contact and trigger enter events: once per touch, through sleep and bounces, none for near misses, and safe when
-// handlers change the world during dispatch.
+// Contact and trigger enter events: once per touch, through sleep and bounces, none for near misses, and safe
+// when handlers change the world during dispatch.
 #include <gtest/gtest.h>
 
 #include "engine/physics/box_collider.h"
@@ -18,10 +18,11 @@ using physics_test::Received;
 using physics_test::Scene;
 using testing::SceneRunner;
 
-std::string Ball(const std::string& name, float y, const std::string& body = "", const std::string& collider = "") {
+std::string Ball(const std::string& name, float y, const std::string& body = "",
+                 const std::string& collider = "") {
   return R"({"name": ")" + name + R"(", "position": [0, )" + std::to_string(y) +
-         R"(, 0], "components": [{"type": "RigidBody")" + body + R"(}, {"type": "SphereCollider", "radius": 0.5)" +
-         collider + R"(}, {"type": "EventRecorder"}]})";
+         R"(, 0], "components": [{"type": "RigidBody")" + body +
+         R"(}, {"type": "SphereCollider", "radius": 0.5)" + collider + R"(}, {"type": "EventRecorder"}]})";
 }
 
 class PhysicsEvents : public ::testing::Test {
@@ -91,7 +92,8 @@ TEST_F(PhysicsEvents, OneContactPerBounce) {
   EXPECT_GE(bounces, 3);
   // Each bounce began with a touch; the last touch may not have bounced back yet.
   const int contacts = Count("Ball", "contact");
-  EXPECT_TRUE(contacts == bounces || contacts == bounces + 1) << contacts << " contacts, " << bounces << " bounces";
+  EXPECT_TRUE(contacts == bounces || contacts == bounces + 1)
+      << contacts << " contacts, " << bounces << " bounces";
 }
 
 TEST_F(PhysicsEvents, TriggerEntryOnceWhenPassingThrough) {
@@ -137,7 +139,8 @@ TEST_F(PhysicsEvents, HandlerDeactivatingItsOwnObject) {
   EXPECT_EQ(Count("Bomb", "contact"), 1);
   EXPECT_EQ(Count("Floor", "contact"), 0);
   EXPECT_EQ(run.GetWorld().System<PhysicsWorld>().BodyCount(), 0u);
-  EXPECT_TRUE(run.GetWorld().System<PhysicsWorld>().OverlapSphere({0, 0.2f, 0}, 0.5f).size() == 1);  // the floor
+  EXPECT_TRUE(run.GetWorld().System<PhysicsWorld>().OverlapSphere({0, 0.2f, 0}, 0.5f).size() ==
+              1);  // the floor
 
   // Back from the pool: teleported up, it falls and touches again.
   bomb->GetTransform().SetPosition({0, 1.5f, 0});
@@ -149,8 +152,8 @@ TEST_F(PhysicsEvents, HandlerDeactivatingItsOwnObject) {
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
-// A handler that turns a jointed ragdoll on (bones dynamic, their colliders on, the root's capsule a trigger and
-// its body kinematic) while the dispatch is still going on.
+// A handler that turns a jointed ragdoll on (bones dynamic, their colliders on, the root's capsule a trigger
+// and its body kinematic) while the dispatch is still going on.
 class RagdollSwitch : public Component {
  public:
   Ref<SceneObject> ragdoll;
@@ -181,7 +184,8 @@ TEST_F(PhysicsEvents, HandlerSwitchingARagdollDuringDispatch) {
   for (RigidBody* b : run.Find("/Character/Rig")->GetComponentsInChildren<RigidBody>()) {
     EXPECT_FALSE(b->IsKinematic());
     EXPECT_TRUE(IsFinite(b->GetTransform().Position()));
-    EXPECT_GT(b->GetTransform().Position().y, -0.2f) << b->Object().Path();  // landed on the floor, not through it
+    EXPECT_GT(b->GetTransform().Position().y, -0.2f)
+        << b->Object().Path();  // landed on the floor, not through it
   }
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Shared pieces of the physics tests: a component that records the events it receives, and small scene builders.
+// Shared pieces of the physics tests: a component that records the events it receives, and small scene
+// builders.
 
 #include <string>
 #include <vector>
@@ -31,16 +32,19 @@ inline int Count(const std::string& receiver, const std::string& kind) {
   return n;
 }
 
-/// Records OnContact and OnTriggerEnter; optionally deactivates its own object on a contact (a bomb that blasts).
+/// Records OnContact and OnTriggerEnter; optionally deactivates its own object on a contact (a bomb that
+/// blasts).
 class EventRecorder : public Component {
  public:
   bool deactivateOnContact = false;
   void OnContact(const ContactEvent& e) override {
-    Events().push_back({Object().Name(), "contact", e.otherObject->Name(), e.points, GetWorld().PhysicsStepCount()});
+    Events().push_back(
+        {Object().Name(), "contact", e.otherObject->Name(), e.points, GetWorld().PhysicsStepCount()});
     if (deactivateOnContact) Object().SetActive(false);
   }
   void OnTriggerEnter(const TriggerEvent& e) override {
-    Events().push_back({Object().Name(), "trigger", e.otherObject->Name(), {}, GetWorld().PhysicsStepCount()});
+    Events().push_back(
+        {Object().Name(), "trigger", e.otherObject->Name(), {}, GetWorld().PhysicsStepCount()});
   }
 };
 
@@ -63,8 +67,9 @@ inline std::string Scene(const std::vector<std::string>& objects) {
 }
 
 /// The 11-bone ragdoll under a root object at `position`: pelvis, spine, head, and two arms and legs of two
-/// bones each, as a hierarchy, jointed with hinges (spine, elbows, knees) and cone twists (neck, shoulders, hips).
-/// `parentPath` is where the ragdoll's root will sit ("" at the scene root, "/Character" under that object).
+/// bones each, as a hierarchy, jointed with hinges (spine, elbows, knees) and cone twists (neck, shoulders,
+/// hips). `parentPath` is where the ragdoll's root will sit ("" at the scene root, "/Character" under that
+/// object).
 std::string Ragdoll(const std::string& name, float x, float y, float z, bool kinematic, int layer = 0,
                     const std::string& parentPath = "");
 

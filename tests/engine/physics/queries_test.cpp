@@ -1,5 +1,5 @@
-// Sphere overlap and ray cast with layer masks, on one small scene: a character on layer 8 with a bone on layer 9
-// beside it, a wall on layer 10 between it and a target on layer 8, a trigger on layer 12.
+// Sphere overlap and ray cast with layer masks, on one small scene: a character on layer 8 with a bone on
+// layer 9 beside it, a wall on layer 10 between it and a target on layer 8, a trigger on layer 12.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -67,8 +67,8 @@ TEST(PhysicsQueries, Raycast) {
     Vec3 origin, direction;
     float maxDistance;
     LayerMask mask;
-    const char* hit;   ///< "" for a miss
-    float distance;    ///< m, when hit
+    const char* hit;  ///< "" for a miss
+    float distance;   ///< m, when hit
   };
   const Case cases[] = {
       {"an obstacle between", {0, 0, 0}, {0, 0, 1}, 6, Layers({10}), "Wall", 2.5f},
@@ -121,7 +121,8 @@ TEST(PhysicsQueries, CollidersOfAChildJoinTheParentsBody) {
   EXPECT_EQ(hit.body, run.Get<RigidBody>("/Barrel"));
   // The compound falls as one body.
   run.AdvanceSeconds(0.5);
-  EXPECT_NEAR(run.Find("/Barrel/Top")->GetTransform().Position().y - run.Find("/Barrel/Bottom")->GetTransform().Position().y,
+  EXPECT_NEAR(run.Find("/Barrel/Top")->GetTransform().Position().y -
+                  run.Find("/Barrel/Bottom")->GetTransform().Position().y,
               1.0f, 1e-4f);
   EXPECT_LT(run.Find("/Barrel")->GetTransform().Position().y, 4.0f);
 }

@@ -1,12 +1,12 @@
-// An 11-bone ragdoll dropped from a height comes to rest with its joints held; the same scene gives bit-identical
-// poses in one process and in another one.
+// An 11-bone ragdoll dropped from a height comes to rest with its joints held; the same scene gives
+// bit-identical poses in one process and in another one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/hinge_joint.h"
@@ -24,8 +24,8 @@ using testing::SceneRunner;
 
 TEST(PhysicsRagdoll, AJointAddedFromCodeTakesItsFramesFromTheFieldsSetAfterwards) {
   // Two boxes hinged together about x at the point between them, built from code: the joint is enabled by
-  // AddComponent before its fields are set. Swung about the hinge and then changed to another anchor, the boxes
-  // keep the pivot they were given each time.
+  // AddComponent before its fields are set. Swung about the hinge and then changed to another anchor, the
+  // boxes keep the pivot they were given each time.
   SceneRunner run;
   World& world = run.GetWorld();
   world.System<PhysicsWorld>().SetGravity({0, 0, 0});
@@ -45,7 +45,8 @@ TEST(PhysicsRagdoll, AJointAddedFromCodeTakesItsFramesFromTheFieldsSetAfterwards
   hinge->lowerLimit = -170;
   hinge->upperLimit = 170;
   auto pivotGap = [&](const Vec3& onLower, const Vec3& onUpper) {
-    return glm::length(lower->GetTransform().TransformPoint(onLower) - upper->GetTransform().TransformPoint(onUpper));
+    return glm::length(lower->GetTransform().TransformPoint(onLower) -
+                       upper->GetTransform().TransformPoint(onUpper));
   };
   run.PhysicsSteps(1);
   ASSERT_TRUE(hinge->Active());
@@ -55,7 +56,8 @@ TEST(PhysicsRagdoll, AJointAddedFromCodeTakesItsFramesFromTheFieldsSetAfterwards
     run.PhysicsSteps(1);
     ASSERT_LT(pivotGap({0, 0.5f, 0}, {0, -0.5f, 0}), 0.03f) << "step " << i;
   }
-  EXPECT_GT(std::abs(lower->GetTransform().Position().z - upper->GetTransform().Position().z), 0.2f) << "it swung";
+  EXPECT_GT(std::abs(lower->GetTransform().Position().z - upper->GetTransform().Position().z), 0.2f)
+      << "it swung";
   EXPECT_GT(upper->GetTransform().Position().x, 1.0f);
   // A new anchor: the joint takes the boxes as they are now, pivoting on the lower box's centre.
   hinge->anchor = {0, 0, 0};
@@ -68,7 +70,8 @@ TEST(PhysicsRagdoll, AJointAddedFromCodeTakesItsFramesFromTheFieldsSetAfterwards
 TEST(PhysicsRagdoll, DroppedFromAHeightComesToRestWithItsJointsHeld) {
   SceneRunner run(Scene({Floor(), physics_test::Ragdoll("Rig", 0, 4, 0, false)}));
   SceneObject* rig = run.Find("/Rig");
-  std::vector<std::pair<Transform*, float>> bones;  // each bone with its rest distance from its parent's origin
+  std::vector<std::pair<Transform*, float>>
+      bones;  // each bone with its rest distance from its parent's origin
   for (RigidBody* b : rig->GetComponentsInChildren<RigidBody>()) {
     bones.emplace_back(&b->GetTransform(), glm::length(b->GetTransform().LocalPosition()));
   }
@@ -81,7 +84,8 @@ TEST(PhysicsRagdoll, DroppedFromAHeightComesToRestWithItsJointsHeld) {
     run.PhysicsSteps(1);
     for (auto& [t, rest] : bones) {
       ASSERT_TRUE(IsFinite(t->Position()) && IsFinite(t->Rotation())) << t->Owner().Path();
-      if (t->Parent() != &rig->GetTransform()) worstDrift = std::max(worstDrift, std::abs(glm::length(t->LocalPosition()) - rest));
+      if (t->Parent() != &rig->GetTransform())
+        worstDrift = std::max(worstDrift, std::abs(glm::length(t->LocalPosition()) - rest));
     }
   }
   EXPECT_LT(worstDrift, 0.1f);  // m: the joints held through the impact
@@ -103,7 +107,7 @@ TEST(PhysicsRagdoll, JointsOffWhileTheBonesAreKinematic) {
   for (Joint* j : rig->GetComponentsInChildren<Joint>()) EXPECT_TRUE(j->Active());
 }
 
-// ---- determinism -----------------------------------------------------------------------------------------------
+// ---- determinism ------------------------------------------------------------------------------------------
 
 constexpr int kSteps = 200;
 constexpr const char* kChildVariable = "BLASTYARD_PHYSICS_HASH_CHILD";
@@ -113,10 +117,13 @@ std::uint64_t RunAndHash() {
   std::vector<std::string> objects{Floor()};
   for (int i = 0; i < 12; ++i) {
     const float x = static_cast<float>(i % 3) * 0.6f - 0.6f, y = 1 + static_cast<float>(i) * 0.7f;
-    objects.push_back(R"({"name": "Piece", "position": [)" + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                      std::to_string(0.1f * static_cast<float>(i % 2)) + R"(], "rotation": [10, 20, 30],
+    objects.push_back(R"({"name": "Piece", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+                      ", " + std::to_string(0.1f * static_cast<float>(i % 2)) +
+                      R"(], "rotation": [10, 20, 30],
                        "components": [{"type": "RigidBody"}, {"type": )" +
-                      (i % 2 ? std::string(R"("SphereCollider", "radius": 0.3})") : R"("BoxCollider", "size": [0.5, 0.5, 0.5]})") + "]}");
+                      (i % 2 ? std::string(R"("SphereCollider", "radius": 0.3})")
+                             : R"("BoxCollider", "size": [0.5, 0.5, 0.5]})") +
+                      "]}");
   }
   objects.push_back(physics_test::Ragdoll("Free", 2, 3, 0, false));
   objects.push_back(physics_test::Ragdoll("Frozen", -2, 3, 0, true));

@@ -13,7 +13,7 @@ using Clock = FramePacer::Clock;
 TEST(FramePacer, FastFramesWaitOutTheirSlotLateOnesDoNotWait) {
   FramePacer pacer;
   const Clock::time_point t0{};
-  constexpr int kFps = 50;  // 20 ms slots
+  constexpr int kFps = 50;                   // 20 ms slots
   EXPECT_EQ(pacer.NextWait(t0, kFps), 0ms);  // the first frame starts the slots
   struct Step {
     Clock::duration at;  ///< since t0, when the frame's work ended

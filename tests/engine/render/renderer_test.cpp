@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "engine/render/material.h"
@@ -211,8 +211,9 @@ TEST_F(RendererTest, WorldCanvasesProjectThroughTheCameraNearestOnTopUnderTheHud
                  Stretched("Square", R"({"type": "Image", "color": "#ffff00"})")) +
       WorldPanel("Far", R"("position": [-0.5, 0, 2])", "[100, 100]",
                  Stretched("Square", R"({"type": "Image", "color": "#00ffff"})")) +
-      WorldPanel("Word", R"("position": [0.3, -1, 0])", "[100, 40]",
-                 Stretched("Label", R"({"type": "TextLabel", "text": "WWW", "fontSize": 30, "color": "#ffffff"})")) +
+      WorldPanel(
+          "Word", R"("position": [0.3, -1, 0])", "[100, 40]",
+          Stretched("Label", R"({"type": "TextLabel", "text": "WWW", "fontSize": 30, "color": "#ffffff"})")) +
       R"(, {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
         {"name": "Strip", "components": [
           {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [200, 1000]},
@@ -246,7 +247,8 @@ TEST_F(RendererTest, WorldCanvasesProjectThroughTheCameraNearestOnTopUnderTheHud
   };
   for (const Probe& probe : probes) {
     SCOPED_TRACE(probe.what);
-    EXPECT_TRUE(Near(p.At(probe.x, probe.y), probe.r, probe.g, probe.b, 16)) << Describe(p.At(probe.x, probe.y));
+    EXPECT_TRUE(Near(p.At(probe.x, probe.y), probe.r, probe.g, probe.b, 16))
+        << Describe(p.At(probe.x, probe.y));
   }
   // The word's glyphs are inside its 1 m x 0.4 m panel, centred at (0.3, -1).
   int inside = 0, outside = 0;
@@ -265,12 +267,12 @@ TEST_F(RendererTest, WorldElementWithACornerBehindTheCameraIsSkipped) {
   SceneRunner run;
   // Behind the camera altogether, and a 10 m panel turned edge-on that reaches from 5 m behind to 5 m ahead:
   // projected, its far corners would fling it across the window.
-  const Picture p = Shoot(run, std::string(kCamera) + "," + kBlackSky +
-                                   WorldPanel("Behind", R"("position": [0, 0, -8])", "[100, 100]",
-                                              Stretched("Square", R"({"type": "Image", "color": "#ffffff"})")) +
-                                   WorldPanel("Across", R"("position": [0.3, 0, -5], "rotation": [0, 90, 0])",
-                                              "[1000, 100]",
-                                              Stretched("Square", R"({"type": "Image", "color": "#ffffff"})")));
+  const Picture p = Shoot(
+      run, std::string(kCamera) + "," + kBlackSky +
+               WorldPanel("Behind", R"("position": [0, 0, -8])", "[100, 100]",
+                          Stretched("Square", R"({"type": "Image", "color": "#ffffff"})")) +
+               WorldPanel("Across", R"("position": [0.3, 0, -5], "rotation": [0, 90, 0])", "[1000, 100]",
+                          Stretched("Square", R"({"type": "Image", "color": "#ffffff"})")));
   ASSERT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   int lit = 0;
   for (int y = 0; y < p.Height(); y += 2) {

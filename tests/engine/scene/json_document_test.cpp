@@ -1,12 +1,13 @@
-// Content files are parsed with bounds: nesting deeper than any real file is an error naming the file and line,
-// and a file is read only up to a size no real file reaches; a folder is not a file.
+// Content files are parsed with bounds: nesting deeper than any real file is an error naming the file and
+// line, and a file is read only up to a size no real file reaches; a folder is not a file.
+#include "engine/scene/json_document.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "engine/scene/json_document.h"
 #include "tests/engine/prefs/temp_dir.h"
 #include "tests/support/scene_runner.h"
 
@@ -28,8 +29,9 @@ TEST(JsonDocument, NestingPastTheLimitIsAnErrorWithFileAndLine) {
   } cases[] = {
       {"arrays 100,000 deep on one line", Repeat("[", 100000) + Repeat("]", 100000), "deep.json:1: "},
       // One child a line after the first: the 50th, on line 51, opens the 101st level.
-      {"children 10,000 deep", "{\"objects\": [\n" + Repeat("{\"name\": \"A\", \"children\": [\n", 10000) +
-                                   Repeat("]}", 10000) + "]}",
+      {"children 10,000 deep",
+       "{\"objects\": [\n" + Repeat("{\"name\": \"A\", \"children\": [\n", 10000) + Repeat("]}", 10000) +
+           "]}",
        "deep.json:51: "},
   };
   for (const auto& c : cases) {
@@ -37,7 +39,8 @@ TEST(JsonDocument, NestingPastTheLimitIsAnErrorWithFileAndLine) {
     Result<std::shared_ptr<const JsonDocument>> doc = ParseJsonDocument(c.json, "deep.json");
     ASSERT_FALSE(doc.Ok());
     EXPECT_EQ(doc.ErrorMessage().rfind(c.where, 0), 0u) << doc.ErrorMessage();
-    EXPECT_NE(doc.ErrorMessage().find("nest deeper than 100 levels"), std::string::npos) << doc.ErrorMessage();
+    EXPECT_NE(doc.ErrorMessage().find("nest deeper than 100 levels"), std::string::npos)
+        << doc.ErrorMessage();
   }
   // The deepest allowed still parses, and a scene at the limit's edge loads through the loader.
   EXPECT_TRUE(ParseJsonDocument(Repeat("[", kMaxContentDepth) + Repeat("]", kMaxContentDepth), "ok").Ok());

@@ -1,4 +1,6 @@
 // Content files: templates and their copies, load errors, scene loads through the build list.
+#include "engine/scene/loader.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/scene/content.h"
-#include "engine/scene/loader.h"
 #include "engine/scene/template_ref.h"
 #include "tests/support/scene_runner.h"
 
@@ -21,7 +22,8 @@ enum class Mood { Calm, Angry };
 
 template <>
 struct EnumNames<Mood> {
-  static constexpr std::array<std::pair<Mood, const char*>, 2> kNames{{{Mood::Calm, "Calm"}, {Mood::Angry, "Angry"}}};
+  static constexpr std::array<std::pair<Mood, const char*>, 2> kNames{
+      {{Mood::Calm, "Calm"}, {Mood::Angry, "Angry"}}};
 };
 
 namespace {
@@ -30,7 +32,9 @@ struct Slot {
   std::string tag;
   int size = 0;
   TemplateRef prefab;
-  static void Describe(StructBuilder<Slot>& b) { b.Field("tag", &Slot::tag).Field("size", &Slot::size).Field("prefab", &Slot::prefab); }
+  static void Describe(StructBuilder<Slot>& b) {
+    b.Field("tag", &Slot::tag).Field("size", &Slot::size).Field("prefab", &Slot::prefab);
+  }
 };
 
 // A component with one field of every kind the loader supports.
@@ -81,8 +85,8 @@ void RegisterTypes() {
 class TempContent {
  public:
   TempContent() {
-    root_ = std::filesystem::path(::testing::TempDir()) / ("content-" + std::to_string(::getpid()) + "-" +
-                                                         std::to_string(counter_++));
+    root_ = std::filesystem::path(::testing::TempDir()) /
+            ("content-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(root_ / "scenes");
     std::filesystem::create_directories(root_ / "templates");
   }
@@ -108,7 +112,8 @@ TEST_F(Loading, EveryFieldKindReadsFromJson) {
   Content content(dir.Root());
   testing::SceneRunner run;
   run.GetWorld().SetContent(&content);
-  ASSERT_TRUE(run.GetWorld().LoadSceneText(R"({"objects": [
+  ASSERT_TRUE(run.GetWorld()
+                  .LoadSceneText(R"({"objects": [
     {"name": "A", "tag": "Player", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
      "components": [{"type": "Everything", "flag": true, "count": -4, "speed": 2.5, "label": "hi",
        "v2": [1, 2], "v3": [1, 2, 3], "turn": [0, 0, 90], "tint": "#ff000080", "tint32": [1, 2, 3],
@@ -116,7 +121,10 @@ TEST_F(Loading, EveryFieldKindReadsFromJson) {
        "slots": [{"tag": "Bomb", "size": 10, "prefab": "Thing"}],
        "other": "/B/C", "peer": "/B:Everything", "many": ["#bee", "/A"], "templ": "Thing"}]},
     {"name": "B", "id": "bee", "components": [{"type": "Everything"}], "children": [{"name": "C"}]}
-  ]})", "fields").Ok()) << run.Log().Dump();
+  ]})",
+                                 "fields")
+                  .Ok())
+      << run.Log().Dump();
   auto* e = run.Get<Everything>("/A");
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->flag);
@@ -156,24 +164,30 @@ TEST_F(Loading, BrokenInputsFailWithFileLineAndPath) {
       {"not JSON", "{\"objects\": [\n  {\"name\": }\n]}", "broken:2:"},
       {"no objects", R"({"things": []})", "unknown key \"things\""},
       {"objects not a list", R"({"objects": 3})", "needs \"objects\""},
-      {"unknown component type", "{\"objects\": [\n{\"name\": \"A\",\n \"components\": [{\"type\": \"Nope\"}]}]}",
+      {"unknown component type",
+       "{\"objects\": [\n{\"name\": \"A\",\n \"components\": [{\"type\": \"Nope\"}]}]}",
        "broken:3: /A: unknown component type \"Nope\""},
-      {"unknown field", "{\"objects\": [{\"name\": \"A\", \"components\": [\n{\"type\": \"Everything\",\n \"nope\": 1}]}]}",
+      {"unknown field",
+       "{\"objects\": [{\"name\": \"A\", \"components\": [\n{\"type\": \"Everything\",\n \"nope\": 1}]}]}",
        "broken:3: /A: Everything.nope: unknown field"},
       {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "label": 3}]}]})",
        "Everything.label: expected a string"},
-      {"int given a float", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": 1.5}]}]})",
+      {"int given a float",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": 1.5}]}]})",
        "Everything.count: expected an integer"},
       {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "mood": "Sad"}]}]})",
        "unknown value \"Sad\""},
-      {"bad list element", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "numbers": [1, "x"]}]}]})",
+      {"bad list element",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "numbers": [1, "x"]}]}]})",
        "Everything.numbers: [1]: expected an integer"},
       {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})", "expected a layer 0-31"},
       {"bad vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "[x, y, z]"},
       {"unknown node key", R"({"objects": [{"name": "A", "colour": 1}]})", "\"colour\": unknown key"},
-      {"nested child error", R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": -1}]}]})", "/A/B"},
+      {"nested child error", R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": -1}]}]})",
+       "/A/B"},
       {"missing template", R"({"objects": [{"template": "Missing"}]})", "template \"Missing\""},
-      {"enabled not a bool", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "enabled": 0}]}]})",
+      {"enabled not a bool",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "enabled": 0}]}]})",
        "Everything.enabled: expected true or false"},
   };
   for (const BrokenCase& c : cases) {
@@ -189,8 +203,11 @@ TEST_F(Loading, BrokenInputsFailWithFileLineAndPath) {
 
 TEST_F(Loading, UnresolvedReferenceLogsAndStaysEmpty) {
   testing::SceneRunner run;
-  ASSERT_TRUE(run.GetWorld().LoadSceneText(R"({"objects": [{"name": "A", "components": [
-    {"type": "Everything", "other": "/Nowhere", "peer": "/A:Transformer", "templ": "NoSuchTemplate"}]}]})", "refs").Ok());
+  ASSERT_TRUE(run.GetWorld()
+                  .LoadSceneText(R"({"objects": [{"name": "A", "components": [
+    {"type": "Everything", "other": "/Nowhere", "peer": "/A:Transformer", "templ": "NoSuchTemplate"}]}]})",
+                                 "refs")
+                  .Ok());
   auto* e = run.Get<Everything>("/A");
   EXPECT_FALSE(e->other.IsSet());
   EXPECT_FALSE(e->peer.IsSet());
@@ -235,24 +252,30 @@ TEST_F(Loading, TemplateCopiesPointAtTheirOwnObjects) {
 
 TEST_F(Loading, TemplateInstanceInASceneWithOverrides) {
   TempContent dir;
-  dir.Write("templates/Enemy.json", R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Everything", "count": 1}],
+  dir.Write("templates/Enemy.json",
+            R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "Everything", "count": 1}],
     "children": [{"name": "Hip", "components": [{"type": "Everything", "count": 2}]}]})");
   Content content(dir.Root());
   testing::SceneRunner run;
   run.GetWorld().SetContent(&content);
-  ASSERT_TRUE(run.GetWorld().LoadSceneText(R"json({"objects": [
+  ASSERT_TRUE(run.GetWorld()
+                  .LoadSceneText(R"json({"objects": [
     {"name": "Target"},
     {"template": "Enemy", "name": "Enemy (1)", "position": [3, 0, 0],
      "set": {"": {"Everything": {"count": 7, "other": "/Target"}},
              "Hip": {"active": false, "Everything": {"count": 9, "enabled": false}}}},
     {"template": "Enemy"}
-  ]})json", "instances").Ok()) << run.Log().Dump();
+  ]})json",
+                                 "instances")
+                  .Ok())
+      << run.Log().Dump();
   auto* first = run.Get<Everything>("/Enemy (1)");
   EXPECT_EQ(first->count, 7);
   EXPECT_EQ(first->other.Get(), run.Find("/Target"));
   EXPECT_FALSE(run.Find("/Enemy (1)/Hip")->ActiveSelf());
   EXPECT_EQ(run.Find("/Enemy (1)/Hip")->GetComponent<Everything>()->count, 9);
-  EXPECT_FALSE(run.Find("/Enemy (1)/Hip")->GetComponent<Everything>()->Enabled());  // "enabled" switches it off
+  EXPECT_FALSE(
+      run.Find("/Enemy (1)/Hip")->GetComponent<Everything>()->Enabled());  // "enabled" switches it off
   EXPECT_TRUE(run.Get<Everything>("/Enemy")->Enabled());
   EXPECT_EQ(run.Get<Everything>("/Enemy")->count, 1);  // the template itself is unchanged
   EXPECT_EQ(run.GetWorld().FindObjectsWithTag("Enemy").size(), 2u);
@@ -260,13 +283,17 @@ TEST_F(Loading, TemplateInstanceInASceneWithOverrides) {
 
 TEST_F(Loading, ComponentsSwitchedOffInContentStayOffInCopies) {
   TempContent dir;
-  dir.Write("templates/Guard.json", R"({"name": "Guard", "components": [{"type": "Everything", "enabled": false}]})");
+  dir.Write("templates/Guard.json",
+            R"({"name": "Guard", "components": [{"type": "Everything", "enabled": false}]})");
   Content content(dir.Root());
   testing::SceneRunner run;
   run.GetWorld().SetContent(&content);
-  ASSERT_TRUE(run.GetWorld().LoadSceneText(R"({"objects": [
+  ASSERT_TRUE(run.GetWorld()
+                  .LoadSceneText(R"({"objects": [
     {"template": "Guard", "name": "Off"},
-    {"template": "Guard", "name": "On", "set": {"": {"Everything": {"enabled": true}}}}]})", "switches").Ok())
+    {"template": "Guard", "name": "On", "set": {"": {"Everything": {"enabled": true}}}}]})",
+                                 "switches")
+                  .Ok())
       << run.Log().Dump();
   Everything* off = run.Get<Everything>("/Off");
   EXPECT_FALSE(off->Enabled());

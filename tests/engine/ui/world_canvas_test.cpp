@@ -33,16 +33,26 @@ struct WorldLayoutCase {
 
 const WorldLayoutCase kWorldCases[] = {
     // 0.01 m per unit: a 1 m x 0.14 m bar centred on its object, its left half from x = 1.5 to 2.
-    {"unrotated, centred on the object", R"("position": [0, 0, 0])", R"("position": [2, 2.3, -1], "scale": [0.01, 0.01, 0.01])",
-     {1.5f, 2.23f, -1}, {1.5f, 2.37f, -1}, {2, 2.37f, -1}},
+    {"unrotated, centred on the object",
+     R"("position": [0, 0, 0])",
+     R"("position": [2, 2.3, -1], "scale": [0.01, 0.01, 0.01])",
+     {1.5f, 2.23f, -1},
+     {1.5f, 2.37f, -1},
+     {2, 2.37f, -1}},
     // The canvas's x-y plane turns with the object: a quarter turn about y points its x along -z.
-    {"turned a quarter about y", R"("position": [0, 0, 0])",
+    {"turned a quarter about y",
+     R"("position": [0, 0, 0])",
      R"("position": [2, 2.3, -1], "rotation": [0, 90, 0], "scale": [0.01, 0.01, 0.01])",
-     {2, 2.23f, -0.5f}, {2, 2.37f, -0.5f}, {2, 2.37f, -1}},
+     {2, 2.23f, -0.5f},
+     {2, 2.37f, -0.5f},
+     {2, 2.37f, -1}},
     // A canvas unit is a metre times the world scale: a parent that doubles makes the bar 2 m long.
-    {"scaled twice by its parent", R"("position": [0, 1, 0], "scale": [2, 2, 2])",
+    {"scaled twice by its parent",
+     R"("position": [0, 1, 0], "scale": [2, 2, 2])",
      R"("position": [1, 0.5, 0], "scale": [0.01, 0.01, 0.01])",
-     {1, 1.86f, 0}, {1, 2.14f, 0}, {2, 2.14f, 0}},
+     {1, 1.86f, 0},
+     {1, 2.14f, 0},
+     {2, 2.14f, 0}},
 };
 
 TEST(WorldCanvas, ElementsLieInTheObjectsPlaneScaledByItsWorldScale) {

@@ -21,7 +21,6 @@ using engine::Vec3;
 
 class Explosion : public ::testing::Test {
  protected:
-
   void Build(std::string_view extraObjects) {
     run.reset();  // one world at a time
     run = std::make_unique<testing::EnemyRunner>(testing::EnemyArena(extraObjects));

@@ -15,9 +15,10 @@ constexpr const char* kPoolScene = R"({"objects": [{"name": "Pooler", "component
 class Pooling : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine::Content::Default()
-                    .AddTemplateText("PoolBomb", R"({"name": "PoolBomb", "tag": "Bomb", "position": [0, 3, 0]})")
-                    .Ok());
+    ASSERT_TRUE(
+        engine::Content::Default()
+            .AddTemplateText("PoolBomb", R"({"name": "PoolBomb", "tag": "Bomb", "position": [0, 3, 0]})")
+            .Ok());
   }
 };
 
@@ -39,7 +40,7 @@ TEST_F(Pooling, FillsReusesInOrderAndGrowsAtTopLevel) {
 
   a->GetTransform().SetPosition({7, 0, 0});
   a->SetActive(false);
-  EXPECT_EQ(pooler->GetObject("Bomb"), a);  // the earliest free copy comes back first
+  EXPECT_EQ(pooler->GetObject("Bomb"), a);                         // the earliest free copy comes back first
   EXPECT_EQ(a->GetTransform().Position(), engine::Vec3(7, 0, 0));  // as it was left
 
   engine::SceneObject* grown = pooler->GetObject("Bomb");  // every copy busy

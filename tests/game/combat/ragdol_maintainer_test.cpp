@@ -29,7 +29,6 @@ constexpr const char* kRagdollScene = R"({"objects": [
 
 class RagdollTest : public ::testing::Test {
  protected:
-
   struct Mode {
     bool animated;
     bool boneKinematic;

@@ -29,7 +29,6 @@ constexpr const char* kBlind = R"("FieldOfView": {"viewRadius": 0})";  ///< sees
 
 class Enemy : public ::testing::Test {
  protected:
-
   void Build(std::string_view extraObjects, std::uint64_t seed = 1) {
     run.reset();  // one world at a time
     run = std::make_unique<testing::EnemyRunner>(testing::EnemyArena(extraObjects), seed);

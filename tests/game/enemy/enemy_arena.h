@@ -26,8 +26,7 @@ inline constexpr float kGroundHalf = 7;  ///< m, half the side of the "Ground" f
 class EnemyContent : public CharacterContent {
  public:
   EnemyContent() {
-    EXPECT_TRUE(
-        AddTemplateText("ArenaEnemy", R"({"name": "Enemy", "tag": "Enemy", "layer": 9, "components": [
+    EXPECT_TRUE(AddTemplateText("ArenaEnemy", R"({"name": "Enemy", "tag": "Enemy", "layer": 9, "components": [
         {"type": "RigidBody", "mass": 60, "freezeRotationX": true, "freezeRotationY": true, "freezeRotationZ": true},
         {"type": "CapsuleCollider", "radius": 0.5, "height": 2},
         {"type": "Animator", "controller": "TestCharacter"},
@@ -46,7 +45,7 @@ class EnemyContent : public CharacterContent {
         {"name": "hand", "position": [0, 0.5, 0.9], "children": [{"name": "bomb", "active": false}]},
         {"name": "bar", "position": [0, 3, 0], "active": false},
         {"name": "probe", "position": [0, -1, 1]}]})")
-            .Ok());
+                    .Ok());
   }
 };
 

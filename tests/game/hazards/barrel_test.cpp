@@ -25,17 +25,17 @@ constexpr float kDegrees = 180.0f / 3.14159265f;
 
 /// A barrel at (x, y, z).
 std::string BarrelAt(const std::string& name, float x, float y, float z) {
-  return R"(, {"template": "TestBarrel", "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
-         std::to_string(y) + ", " + std::to_string(z) + "]}";
+  return R"(, {"template": "TestBarrel", "name": ")" + name + R"(", "position": [)" + std::to_string(x) +
+         ", " + std::to_string(y) + ", " + std::to_string(z) + "]}";
 }
 
 TEST(Barrel, OnlyACharacterSetsItOffAndTheBlastCostsFiftyOnTopOfTheKnockback) {
   struct Case {
     const char* what;
-    const char* other;    ///< what touches the barrel
-    bool blows;           ///< the barrel goes, with its sound and effect
-    float playerHealth;   ///< afterwards, of 100
-    float enemyHealth;    ///< afterwards, of 100; the player's power is 20
+    const char* other;   ///< what touches the barrel
+    bool blows;          ///< the barrel goes, with its sound and effect
+    float playerHealth;  ///< afterwards, of 100
+    float enemyHealth;   ///< afterwards, of 100; the player's power is 20
   };
   const Case cases[] = {
       {"the player: knocked back, loses 50", "/Player", true, 50, 100},
@@ -44,13 +44,15 @@ TEST(Barrel, OnlyACharacterSetsItOffAndTheBlastCostsFiftyOnTopOfTheKnockback) {
       {"another barrel", "/Other", false, 100, 100},
       {"a bomb", "/Pooler/TestBomb", false, 100, 100},
       {"a ragdoll bone of the player is not the character", "/Player/hip", false, 100, 100},
-      {"something tagged \"Player\" with no controller blows it up, hurting nobody", "/Dummy", true, 100, 100},
+      {"something tagged \"Player\" with no controller blows it up, hurting nobody", "/Dummy", true, 100,
+       100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::HazardRunner run(testing::HazardArena(testing::ArenaEnemyAt("Enemy", 4, 0) + BarrelAt("Barrel", 1.5f, 1.2f, 0) +
-                                        BarrelAt("Other", -3, 0.5f, 3) +
-                                        R"(, {"name": "Dummy", "tag": "Player", "position": [-3, 0.5, -3],
+    testing::HazardRunner run(
+        testing::HazardArena(testing::ArenaEnemyAt("Enemy", 4, 0) + BarrelAt("Barrel", 1.5f, 1.2f, 0) +
+                             BarrelAt("Other", -3, 0.5f, 3) +
+                             R"(, {"name": "Dummy", "tag": "Player", "position": [-3, 0.5, -3],
                                              "components": [{"type": "BoxCollider"}]})"));
     testing::PlayRecorder sounds(run.GetWorld());
     testing::Release(run, "/Enemy");  // in a match, so it knows the player whose power it loses
@@ -77,7 +79,7 @@ TEST(Barrel, OnlyACharacterSetsItOffAndTheBlastCostsFiftyOnTopOfTheKnockback) {
       // The hip, level with the barrel 1.5 m away, flies off at 10 N·s about 79 degrees above the horizontal.
       const Vec3 v = run.Get<engine::RigidBody>("/Player/hip")->Velocity();
       EXPECT_NEAR(glm::length(v) * 10, 10, 1e-3);  // on its 10 kg
-      EXPECT_LT(v.x, 0);                             // away from the barrel
+      EXPECT_LT(v.x, 0);                           // away from the barrel
       EXPECT_NEAR(std::atan2(v.y, std::hypot(v.x, v.z)) * kDegrees, std::atan(5.0f) * kDegrees, 0.1);
     }
     if (c.blows) {  // a second touch of a blown barrel changes nothing
@@ -91,7 +93,7 @@ TEST(Barrel, OnlyACharacterSetsItOffAndTheBlastCostsFiftyOnTopOfTheKnockback) {
 
 TEST(Barrel, FallingOntoTheGroundOrAnotherBarrelLeavesItWholeAndOntoThePlayerBlowsItInThatStep) {
   testing::HazardRunner run(testing::HazardArena(BarrelAt("Low", 3, 0.5f, 3) + BarrelAt("High", 3, 2.5f, 3) +
-                                      BarrelAt("OnPlayer", 0, 3.5f, 0)));
+                                                 BarrelAt("OnPlayer", 0, 3.5f, 0)));
   testing::PlayRecorder sounds(run.GetWorld());
   auto* player = run.Get<PlayerMovement>("/Player");
   while (run.Find("/OnPlayer")->ActiveSelf() && run.GetWorld().Time() < 2) {

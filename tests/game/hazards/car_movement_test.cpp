@@ -28,7 +28,8 @@ std::string Route(const std::vector<Vec3>& points, const std::string& fields) {
     list += std::string(i ? ", " : "") + "\"/W" + std::to_string(i) + "\"";
   }
   return scene + R"({"name": "Car", "position": [0, 0.5, -5], "components": [{"type": "CarMovement",
-      "waypoints": [)" + list + "]" + fields + "}]}]}";
+      "waypoints": [)" +
+         list + "]" + fields + "}]}]}";
 }
 
 TEST(Car, DrivesItsRouteAtItsOwnHeightLoopingOrStoppingAtTheEnd) {
@@ -37,23 +38,43 @@ TEST(Car, DrivesItsRouteAtItsOwnHeightLoopingOrStoppingAtTheEnd) {
     std::vector<Vec3> points;
     std::string fields;
     double seconds;
-    Vec3 at;        ///< where the car is then (its height stays 0.5)
-    int index;      ///< the waypoint it heads for then
+    Vec3 at;             ///< where the car is then (its height stays 0.5)
+    int index;           ///< the waypoint it heads for then
     float slack = 0.1f;  ///< m; a car turns for the next waypoint up to 0.1 m short of each one
   };
   const Case cases[] = {
-      {"one waypoint: it goes there and stays", {{3, 0, -5}}, R"(, "startAtCurrentIndex": false)", 3, {3, 0.5f, -5},
+      {"one waypoint: it goes there and stays",
+       {{3, 0, -5}},
+       R"(, "startAtCurrentIndex": false)",
+       3,
+       {3, 0.5f, -5},
        0},
-      {"one waypoint, not looping", {{3, 0, -5}}, R"(, "startAtCurrentIndex": false, "isLooping": false)", 3,
-       {3, 0.5f, -5}, 0},
+      {"one waypoint, not looping",
+       {{3, 0, -5}},
+       R"(, "startAtCurrentIndex": false, "isLooping": false)",
+       3,
+       {3, 0.5f, -5},
+       0},
       // 10 m at 5 m/s: from W0 to W1 in 2 s and back in 2 more; 1 s after the second turn it is halfway out.
       {"two waypoints, looping: back and forth", {{0, 0, 0}, {10, 0, 0}}, "", 5.0, {5, 0.5f, 0}, 1, 0.4f},
-      {"three waypoints, not looping: it ends on the last", {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}},
-       R"(, "isLooping": false)", 5, {4, 0.5f, 4}, 2},
-      {"waypoints high and low: only their x and z count", {{0, 7, 0}, {4, -3, 0}}, R"(, "isLooping": false)", 2,
-       {4, 0.5f, 0}, 1},
-      {"a step longer than the way left lands on the waypoint", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}},
-       R"(, "speed": 1000, "isLooping": false)", 0.05, {1, 0.5f, 1}, 2},
+      {"three waypoints, not looping: it ends on the last",
+       {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}},
+       R"(, "isLooping": false)",
+       5,
+       {4, 0.5f, 4},
+       2},
+      {"waypoints high and low: only their x and z count",
+       {{0, 7, 0}, {4, -3, 0}},
+       R"(, "isLooping": false)",
+       2,
+       {4, 0.5f, 0},
+       1},
+      {"a step longer than the way left lands on the waypoint",
+       {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}},
+       R"(, "speed": 1000, "isLooping": false)",
+       0.05,
+       {1, 0.5f, 1},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -62,7 +83,8 @@ TEST(Car, DrivesItsRouteAtItsOwnHeightLoopingOrStoppingAtTheEnd) {
     run.AdvanceSeconds(c.seconds);
     auto* car = run.Get<CarMovement>("/Car");
     EXPECT_LT(glm::distance(run.Find("/Car")->GetTransform().Position(), c.at), c.slack)
-        << run.Find("/Car")->GetTransform().Position().x << " " << run.Find("/Car")->GetTransform().Position().z;
+        << run.Find("/Car")->GetTransform().Position().x << " "
+        << run.Find("/Car")->GetTransform().Position().z;
     EXPECT_EQ(car->currentWaypointIndex, c.index);
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   }
@@ -111,7 +133,8 @@ TEST(Car, ABrokenRouteIsReportedOnceAndTheCarStandsStill) {
 
 TEST(Car, AKinematicCarShovesACharacterOutOfItsWay) {
   // A car body 2 m wide drives along x = 0 through the player standing at the origin.
-  testing::HazardRunner run(testing::HazardArena(R"(, {"name": "W0", "position": [0, 0, -6]}, {"name": "W1", "position": [0, 0, 6]},
+  testing::HazardRunner run(
+      testing::HazardArena(R"(, {"name": "W0", "position": [0, 0, -6]}, {"name": "W1", "position": [0, 0, 6]},
       {"name": "Car", "position": [0, 0.6, -6], "components": [
         {"type": "RigidBody", "isKinematic": true}, {"type": "BoxCollider", "size": [2, 1.2, 3]},
         {"type": "CarMovement", "waypoints": ["/W0", "/W1"], "isLooping": false}]})"));

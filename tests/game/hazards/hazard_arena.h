@@ -29,10 +29,11 @@ class HazardContent : public EnemyContent {
         {"type": "RigidBody", "mass": 20}, {"type": "SphereCollider", "radius": 0.5},
         {"type": "Puncher", "asteroid": true, "Damagable": true, "punch": "ThrowSound"}]})")
                     .Ok());
-    EXPECT_TRUE(content
-                    .AddTemplateText("TestBarrel", R"({"name": "Barrel", "tag": "Barel", "layer": 12, "components": [
+    EXPECT_TRUE(
+        content
+            .AddTemplateText("TestBarrel", R"({"name": "Barrel", "tag": "Barel", "layer": 12, "components": [
         {"type": "RigidBody", "mass": 15}, {"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "Barrel"}]})")
-                    .Ok());
+            .Ok());
   }
 };
 

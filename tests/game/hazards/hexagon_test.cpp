@@ -44,8 +44,8 @@ std::string FloorScene(int tiles, const std::string& hexagonFields) {
     list += std::string(i ? "," : "") + "\"/Floor/Tile" + std::to_string(i) + "\"";
   }
   return R"({"objects": [{"name": "Floor", "children": [)" + floor + R"(]},
-    {"name": "Script", "components": [{"type": "Hexagon", "RedMat": "TestRed", "AllPlatforms": [)" + list + "]" +
-         hexagonFields + "}]}]}";
+    {"name": "Script", "components": [{"type": "Hexagon", "RedMat": "TestRed", "AllPlatforms": [)" +
+         list + "]" + hexagonFields + "}]}]}";
 }
 
 struct Floor {
@@ -86,7 +86,8 @@ TEST(Hexagon, NothingFallsWhenTheListHoldsNoMoreThanTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    GameRunner run(FloorScene(c.tiles, ", \"waiting_Time\": 0.1, \"limitedPlatforms\": " + std::to_string(c.limited)));
+    GameRunner run(
+        FloorScene(c.tiles, ", \"waiting_Time\": 0.1, \"limitedPlatforms\": " + std::to_string(c.limited)));
     Floor floor(run, c.tiles);
     run.AdvanceSeconds(10);
     EXPECT_EQ(floor.Down(), 0);
@@ -137,8 +138,8 @@ TEST(Hexagon, OneTileWaitsFlickersAndSinks) {
   EXPECT_TRUE(run.Get<Hexagon>("/Script")->AllPlatforms.empty());
 }
 
-// Code defaults with waiting_Time 1: a tile is busy a little over 3.8 s; the turns meanwhile choose nothing, and
-// the next tile starts on the first turn after the last one landed. Never two tiles at once.
+// Code defaults with waiting_Time 1: a tile is busy a little over 3.8 s; the turns meanwhile choose nothing,
+// and the next tile starts on the first turn after the last one landed. Never two tiles at once.
 TEST(Hexagon, TurnsWhileATileIsBusyChooseNothing) {
   GameRunner run(FloorScene(4, R"(, "waiting_Time": 1)"));
   Floor floor(run, 4);

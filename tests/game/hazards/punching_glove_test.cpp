@@ -40,7 +40,7 @@ std::string Trap(const Vec3& at, float punchZ = 2) {
 
 TEST(PunchingGlove, ChargesPausesPunchesAndPausesForEverArmedOnlyWhilePunching) {
   struct Row {
-    double t;      ///< s after the trap's first frame
+    double t;  ///< s after the trap's first frame
     bool armed;
     float gloveZ;  ///< m from the trap; NAN while it moves
     float springZ;
@@ -48,14 +48,13 @@ TEST(PunchingGlove, ChargesPausesPunchesAndPausesForEverArmedOnlyWhilePunching) 
   // Charge 2 s (the glove back in 0.5 s), pause 1 s, punch 2 s (out in 0.5 s), pause 1 s: 6 s a cycle. Each
   // phase may end a frame late, so the rows sample the middle of what they show.
   const Row rows[] = {
-      {1.0, false, -1, 1.05f},     // charging: the glove was already back, the spring squashes over 2 s
-      {2.5, false, -1, 0.1f},      // pause, fully charged
-      {3.25, true, NAN, 0.3375f},  // punching: on its way out
-      {4.5, true, 2, 1.525f},      // still armed at rest at the front
-      {5.5, false, 2, 2},          // pause after the punch
+      {1.0, false, -1, 1.05f},      // charging: the glove was already back, the spring squashes over 2 s
+      {2.5, false, -1, 0.1f},       // pause, fully charged
+      {3.25, true, NAN, 0.3375f},   // punching: on its way out
+      {4.5, true, 2, 1.525f},       // still armed at rest at the front
+      {5.5, false, 2, 2},           // pause after the punch
       {6.25, false, NAN, 1.7625f},  // charging again: on its way back
-      {7.5, false, -1, 0.575f},
-      {10.5, true, 2, 1.525f},     // the next punch
+      {7.5, false, -1, 0.575f},    {10.5, true, 2, 1.525f},  // the next punch
   };
   testing::HazardRunner run(testing::HazardArena(Trap({5, 1, 5})));
   run.Frames(1);
@@ -80,7 +79,8 @@ TEST(PunchingGlove, ChargesPausesPunchesAndPausesForEverArmedOnlyWhilePunching) 
 }
 
 TEST(PunchingGlove, APunchFlingsThePlayerStandingInFrontAndTheChargeLeavesItAlone) {
-  // The trap 2.5 m in front of the player, punching back at it: the glove's face ends 0.1 m inside its capsule.
+  // The trap 2.5 m in front of the player, punching back at it: the glove's face ends 0.1 m inside its
+  // capsule.
   testing::HazardRunner run(testing::HazardArena(Trap({0, 1.2f, -2.2f}, 1.5f)));
   testing::PlayRecorder sounds(run.GetWorld());
   run.Frames(1);
@@ -116,9 +116,10 @@ TEST(PunchingGlove, TheHandlerActsOnlyWhenArmedAndAnAsteroidBurstsOnACharacterOr
        false, 0},
       {"an armed glove leaves the ground alone", false, true, "/Ground", 100, 100, 0, false, 0},
       {"a player's bone is not the player", false, true, "/Player/hip", 100, 100, 0, false, 0},
-      {"something tagged \"Player\" without a controller only hears the punch", false, true, "/Dummy", 100, 100, 1,
-       false, 0},
-      {"an asteroid hits the player: silent apart from the punch", true, true, "/Player", 85, 100, 1, true, 0},
+      {"something tagged \"Player\" without a controller only hears the punch", false, true, "/Dummy", 100,
+       100, 1, false, 0},
+      {"an asteroid hits the player: silent apart from the punch", true, true, "/Player", 85, 100, 1, true,
+       0},
       {"an asteroid hits an enemy", true, true, "/Enemy", 100, 80, 1, true, 0},
       {"an asteroid lands on the ground: the big explosion", true, true, "/Ground", 100, 100, 0, true, 1},
       {"an unarmed asteroid lies where it landed", true, false, "/Ground", 100, 100, 0, false, 0},
@@ -130,8 +131,9 @@ TEST(PunchingGlove, TheHandlerActsOnlyWhenArmedAndAnAsteroidBurstsOnACharacterOr
         {"name": "Fist", "position": [1.5, 1.2, 0], "components": [
           {"type": "RigidBody", "isKinematic": true}, {"type": "SphereCollider", "radius": 0.3},
           {"type": "Puncher", "punch": "ButtonSound", "asteroid": )" +
-                                        std::string(c.asteroid ? "true" : "false") + R"(, "Damagable": )" +
-                                        (c.armed ? "true" : "false") + "}]}"));
+                                                   std::string(c.asteroid ? "true" : "false") +
+                                                   R"(, "Damagable": )" + (c.armed ? "true" : "false") +
+                                                   "}]}"));
     testing::PlayRecorder sounds(run.GetWorld());
     testing::Release(run, "/Enemy");  // in a match, so it knows the player whose power it loses
     run.Frames(1);

@@ -20,15 +20,16 @@ using testing::GameRunner;
 std::string Drops(const std::string& fields, bool signActive = false) {
   return std::string(R"(, {"name": "Sign", "position": [9, 0.02, 9], "active": )") +
          (signActive ? "true" : "false") + R"(},
-    {"name": "Sky", "components": [{"type": "SpawnObjectsInAir", "dangerSignPrefab": "/Sign")" + fields + "}]}";
+    {"name": "Sky", "components": [{"type": "SpawnObjectsInAir", "dangerSignPrefab": "/Sign")" +
+         fields + "}]}";
 }
 
 /// `count` barrels standing on the floor along x = -5.
 std::string StandingBarrels(int count) {
   std::string nodes;
   for (int i = 0; i < count; ++i)
-    nodes += R"(, {"template": "TestBarrel", "name": "B)" + std::to_string(i) + R"(", "position": [-5, 0.5, )" +
-             std::to_string(2 * i - 4) + "]}";
+    nodes += R"(, {"template": "TestBarrel", "name": "B)" + std::to_string(i) +
+             R"(", "position": [-5, 0.5, )" + std::to_string(2 * i - 4) + "]}";
   return nodes;
 }
 
@@ -73,19 +74,21 @@ TEST(SkyDrops, TheSignBlinksForThreeSecondsAfterFiveAndTheAsteroidDropsAsItGoesO
 TEST(SkyDrops, ABarrelDropsOntoThePlayerOnlyWhileFewerThanTheCapStand) {
   struct Case {
     const char* what;
-    int standing;    ///< barrels standing at the warning; the cap is 5
-    bool lateOne;    ///< one more barrel appears during the warning
+    int standing;  ///< barrels standing at the warning; the cap is 5
+    bool lateOne;  ///< one more barrel appears during the warning
     bool drops;
     bool secondLit;  ///< the next warning blinks: the dropped barrel blew up on the player meanwhile
   };
   const Case cases[] = {
       {"four standing: one more drops", 4, false, true, true},
       {"four at the warning and a fifth during it: the count is not taken again", 4, true, true, false},
-      {"five standing: the sign moves under the player but stays dark, nothing drops", 5, false, false, false},
+      {"five standing: the sign moves under the player but stays dark, nothing drops", 5, false, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::HazardRunner run(testing::HazardArena(StandingBarrels(c.standing) + Drops(R"(, "YSpawnPos": 6)") + R"(,
+    testing::HazardRunner run(
+        testing::HazardArena(StandingBarrels(c.standing) + Drops(R"(, "YSpawnPos": 6)") + R"(,
         {"template": "TestBarrel", "name": "Late", "active": false, "position": [5, 0.5, 5]})"));
     run.Frames(1);
     const double start = run.GetWorld().Time();
@@ -100,7 +103,8 @@ TEST(SkyDrops, ABarrelDropsOntoThePlayerOnlyWhileFewerThanTheCapStand) {
     if (c.drops) {
       const engine::SceneObject* barrel = (*ObjectPooler::instance->Pool("Barrel"))[0].Get();
       EXPECT_LT(glm::distance(barrel->GetTransform().Position(), player + Vec3(0, 6, 0)), 0.1f);
-      EXPECT_LT(engine::AngleBetween(barrel->GetTransform().Rotation(), engine::EulerToQuat({-90, 0, -90})), 0.1f);
+      EXPECT_LT(engine::AngleBetween(barrel->GetTransform().Rotation(), engine::EulerToQuat({-90, 0, -90})),
+                0.1f);
     }
     // The next check comes a whole cycle later, capped or not.
     run.AdvanceSeconds(start + 13.25 - run.GetWorld().Time());
@@ -110,7 +114,8 @@ TEST(SkyDrops, ABarrelDropsOntoThePlayerOnlyWhileFewerThanTheCapStand) {
 }
 
 TEST(SkyDrops, SwitchingTheDriverOffMidWarningStopsTheDropAndPutsTheSignOut) {
-  testing::HazardRunner run(testing::HazardArena(Drops(R"(, "spawnRandomly": true, "YSpawnPos": 10, "maxX": 3, "maxZ": 3)")));
+  testing::HazardRunner run(
+      testing::HazardArena(Drops(R"(, "spawnRandomly": true, "YSpawnPos": 10, "maxX": 3, "maxZ": 3)")));
   run.Frames(1);
   const double start = run.GetWorld().Time();
   run.AdvanceSeconds(start + 6.25 - run.GetWorld().Time());

@@ -10,8 +10,8 @@
 #include "engine/physics/rigid_body.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
-#include "game/match/game_manager.h"
 #include "game/combat/ragdol_maintainer.h"
+#include "game/match/game_manager.h"
 #include "tests/game/enemy/enemy_arena.h"
 #include "tests/game/match/match_fixture.h"
 
@@ -41,9 +41,7 @@ std::string ZoneScene(bool trigger, const std::string& extraObjects) {
 
 class KillZone : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::UiSpy::Register();
-  }
+  void SetUp() override { testing::UiSpy::Register(); }
 };
 
 TEST_F(KillZone, ACharacterThatFallsInDiesWhateverItsHitPointsAndAnEnemyIsSwitchedOff) {
@@ -58,8 +56,8 @@ TEST_F(KillZone, ACharacterThatFallsInDiesWhateverItsHitPointsAndAnEnemyIsSwitch
       {"an enemy's root collider enters", "Enemy", 100, false, true},
       {"a tough enemy's limb enters", "Enemy", 300, true, true},
       {"the player's root collider enters", "Player", 100, false, true},
-      {"a player tougher than two hits enters: dies all the same, so the match is decided", "Player", 300, false,
-       true},
+      {"a player tougher than two hits enters: dies all the same, so the match is decided", "Player", 300,
+       false, true},
       {"a tough player's limb enters", "Player", 300, true, true},
       {"an enemy's root touches a solid zone", "Enemy", 300, false, false},
   };
@@ -67,7 +65,7 @@ TEST_F(KillZone, ACharacterThatFallsInDiesWhateverItsHitPointsAndAnEnemyIsSwitch
     SCOPED_TRACE(c.what);
     testing::EnemyRunner run(ZoneScene(c.trigger, std::string(R"(, {"template": "ArenaEnemy", "name": "Who",
         "tag": ")") + c.tag + R"(", "position": [0, 1, 0], "set": {"": {"Health": {"maxHealth": )" +
-                                                 std::to_string(c.hitPoints) + "}}}}"));
+                                                      std::to_string(c.hitPoints) + "}}}}"));
     engine::SceneObject* who = run.Find("/Who");
     if (c.limb) {
       run.Find("/Who/arm")->SetActive(false);  // one limb

@@ -4,8 +4,6 @@
 // the match controller's calls with their game time.
 
 #include <string>
-
-#include "tests/game/test_player_objects.h"
 #include <utility>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "engine/core/world.h"
 #include "game/registration.h"
 #include "game/ui/ui_manager.h"
+#include "tests/game/test_player_objects.h"
 
 namespace game::testing {
 
@@ -72,10 +71,11 @@ inline std::string MatchScene(MatchOptions o = {}) {
     {"name": "Enemy", "tag": "Enemy", "layer": 9, "position": [)" +
                std::to_string(4 * (i + 1)) + R"(, 1, 6],
      "components": [{"type": "RigidBody"}, {"type": "CapsuleCollider"}, {"type": "Animator"},
-                    {"type": "RagdolMaintainer", "hip": "/Enemy[)" + std::to_string(i) + R"(]/hip"},
+                    {"type": "RagdolMaintainer", "hip": "/Enemy[)" +
+               std::to_string(i) + R"(]/hip"},
                     {"type": "FieldOfView"}, {"type": "Health", "maxHealth": 10, "enemyHealth": true},
-                    {"type": "AIMovement", "enabled": false, "myBomb": "/Enemy[)" + std::to_string(i) +
-               R"(]/hip/Bomb", "HealthBar": "/Enemy[)" + std::to_string(i) + R"(]/Bar"},
+                    {"type": "AIMovement", "enabled": false, "myBomb": "/Enemy[)" +
+               std::to_string(i) + R"(]/hip/Bomb", "HealthBar": "/Enemy[)" + std::to_string(i) + R"(]/Bar"},
                     {"type": "OffScreenIndicator", "enabled": false}],
      "children": [{"name": "hip", "position": [0, 0.2, 0], "children": [{"name": "Bomb"}]},
                   {"name": "Bar", "position": [0, 3, 0], "active": false}]})";

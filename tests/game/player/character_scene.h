@@ -21,7 +21,7 @@ namespace game::testing {
 class CharacterContent : public engine::Content {
  public:
   CharacterContent() : Content(Content::Default().Root()) {
-      engine::Content& content = *this;
+    engine::Content& content = *this;
     EXPECT_TRUE(content
                     .AddTemplateText("TestBomb", R"({"name": "TestBomb", "tag": "Bomb", "components": [
         {"type": "RigidBody", "useGravity": false, "continuousCollision": true},

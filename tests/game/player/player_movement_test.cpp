@@ -14,8 +14,8 @@
 #include "game/combat/field_of_view.h"
 #include "game/combat/health.h"
 #include "game/combat/object_pooler.h"
-#include "game/enemy/ai_movement.h"
 #include "game/combat/ragdol_maintainer.h"
+#include "game/enemy/ai_movement.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/player/character_scene.h"
 

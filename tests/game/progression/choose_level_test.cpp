@@ -37,7 +37,8 @@ Shown WhatTheWindowShows(MenuLevel& level) {
   const engine::Sprite* picture = level.run.Get<engine::Image>(w + "/Picture")->GetSprite();
   return {level.run.Get<engine::RichTextLabel>(w + "/Name")->Text(), picture ? picture->Name() : "",
           level.run.Get<engine::RichTextLabel>(w + "/Action/Text")->Text(),
-          level.run.Get<engine::TextLabel>(w + "/Number")->Text(), level.run.Find(w + "/Picture/Lock")->ActiveSelf()};
+          level.run.Get<engine::TextLabel>(w + "/Number")->Text(),
+          level.run.Find(w + "/Picture/Lock")->ActiveSelf()};
 }
 
 ChooseLevel& Window(MenuLevel& level) { return *level.run.Get<ChooseLevel>(kWindow); }
@@ -183,10 +184,8 @@ TEST(ChooseLevel, TheGameStartsOnTheSavedLevelOfTheBuildList) {
     const char* scene;
     bool warned;
   } cases[] = {
-      {"fresh install", -1, "One", false},
-      {"saved second level", 1, "Two", false},
-      {"saved last level", 2, "Three", false},
-      {"past the end", 3, "One", true},
+      {"fresh install", -1, "One", false},     {"saved second level", 1, "Two", false},
+      {"saved last level", 2, "Three", false}, {"past the end", 3, "One", true},
       {"negative", -7, "One", true},
   };
   for (const auto& c : cases) {

@@ -25,8 +25,8 @@ TEST(PowerInMatch, EveryKnockbackOfARealEnemyCostsTheSavedPowerOfTheCharacterInU
     const char* character;  ///< the object that plays
     float power;
   } cases[] = {
-      {"a fresh install: the first character, the scene's first power",
-       [] {}, "/Player", 0},  // 0: the level's table entry 0, read below
+      {"a fresh install: the first character, the scene's first power", [] {}, "/Player",
+       0},  // 0: the level's table entry 0, read below
       {"character 2 with a bought power",
        [] {
          saved_keys::PlayerIndex().Write(2);
@@ -49,7 +49,8 @@ TEST(PowerInMatch, EveryKnockbackOfARealEnemyCostsTheSavedPowerOfTheCharacterInU
 
     GameManager::instance->StartGame(0.0f);
     run.AdvanceSeconds(0.5);
-    ASSERT_EQ(GameManager::instance->player.Get(), run.Get<PlayerMovement>(c.character)) << "the one in use plays";
+    ASSERT_EQ(GameManager::instance->player.Get(), run.Get<PlayerMovement>(c.character))
+        << "the one in use plays";
     EXPECT_FLOAT_EQ(GameManager::instance->player->PlayerPower, power);
 
     engine::SceneObject* enemy = run.GetWorld().FindWithTag("Enemy");

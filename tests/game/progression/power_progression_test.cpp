@@ -135,8 +135,8 @@ TEST(PowerPanel, LevelAndPowerAreReadFromTheirOwnKeys) {
     float fill;
   } cases[] = {
       {3, "Level 3", "Orange", 0.6f},
-      {7, "Level 7", "red", 1.0f},     // beyond the top: the bar stays full
-      {0, "Level 0", "none", 0.0f},    // the picture is left as it was
+      {7, "Level 7", "red", 1.0f},   // beyond the top: the bar stays full
+      {0, "Level 0", "none", 0.0f},  // the picture is left as it was
       {-2, "Level -2", "none", 0.0f},
   };
   for (const auto& c : cases) {

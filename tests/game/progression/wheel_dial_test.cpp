@@ -63,8 +63,8 @@ class WheelDial : public ::testing::Test {
 
 TEST_F(WheelDial, TheColourUnderTheArrowIsTheZoneThatPaysOnEitherSideOfEachEdge) {
   // A degree inside and outside every zone line, both halves of the dial, and the ends of the swing.
-  const float angles[] = {0,   14,  16,  -14, -16, 54,  56,  -54, -56, 79, -79, 80,
-                          -80, 89,  -89, 91,  -91, 30,  -30, 5,   -5,  65, -65};
+  const float angles[] = {0,   14, 16,  -14, -16, 54, 56,  -54, -56, 79, -79, 80,
+                          -80, 89, -89, 91,  -91, 30, -30, 5,   -5,  65, -65};
   std::map<int, engine::Color32> zoneColour;  // multiplier -> the colour first seen for it
   for (float a : angles) {
     SCOPED_TRACE("arrow at " + std::to_string(a) + " degrees");

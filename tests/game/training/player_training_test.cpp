@@ -163,8 +163,8 @@ TEST_F(Training, CompletionAfterTotalTargetScalesThePanelInAfterASecond) {
   const Case cases[] = {{2, 2}, {0, 1}, {1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "totalTarget " << c.totalTarget);
-    Build(c.totalTarget, testing::TargetAt("A", -20, 20) + testing::TargetAt("B", 20, 20) +
-                             testing::TargetAt("C", 0, 30));
+    Build(c.totalTarget,
+          testing::TargetAt("A", -20, 20) + testing::TargetAt("B", 20, 20) + testing::TargetAt("C", 0, 30));
     const char* targets[] = {"/A", "/B", "/C"};
     for (int i = 0; i < c.hitsToComplete - 1; ++i) run->Get<ObjectBehaviour>(targets[i])->DoAction();
     run->AdvanceSeconds(2);

@@ -46,8 +46,8 @@ inline std::string TargetAt(std::string_view name, float x, float z, bool traini
       {"type": "BoxCollider"},
       {"type": "MeshRenderer", "materials": ["AimRing", "AimRing"]},
       {"type": "OffScreenIndicator"},
-      {"type": "ObjectBehaviour", "ObjectToEnable": ["/)" + n + R"(/Flames"], "Mats": ["/)" + n +
-         R"("], "burnMat": "Asphalt", "Training": )" +
+      {"type": "ObjectBehaviour", "ObjectToEnable": ["/)" +
+         n + R"(/Flames"], "Mats": ["/)" + n + R"("], "burnMat": "Asphalt", "Training": )" +
          (training ? "true" : "false") + R"(}],
      "children": [{"name": "Flames", "active": false}]})";
 }

@@ -157,8 +157,8 @@ TEST(MenuContent, MenuSettingsLevelWindowAndCharacterScreenFitEveryPortraitShape
     UIManager::instance->OpenSkinsShop();
     {
       SCOPED_TRACE("character screen");
-      CheckScreen(run, *run.Find("/Canvas/SkinMenu"), {"/Canvas/SkinMenu/TopShade", "/Canvas/SkinMenu/BottomShade"},
-                  s.size);
+      CheckScreen(run, *run.Find("/Canvas/SkinMenu"),
+                  {"/Canvas/SkinMenu/TopShade", "/Canvas/SkinMenu/BottomShade"}, s.size);
     }
   }
 }

@@ -94,8 +94,8 @@ TEST(Settings, SoundSwitchStoresFlushesAppliesThenClicksAtTheNewVolume) {
   EXPECT_EQ(MusicVolume(level), 1);  // the music follows only its own switch
 
   ui.ToggleSound();  // back: stored and flushed again, and this click is heard
-  EXPECT_EQ(order.entries, (std::vector<std::string>{"SoundOff=1", "flush", "click 0", "SoundOff=0", "flush",
-                                                     "click 1"}));
+  EXPECT_EQ(order.entries,
+            (std::vector<std::string>{"SoundOff=1", "flush", "click 0", "SoundOff=0", "flush", "click 1"}));
   EXPECT_EQ(IconOf(level, "/Canvas/Menu/Settings/Sound"), "SoundOn");
   EXPECT_FALSE(ui.soundOff);
   EXPECT_EQ(EffectsVolume(level), 1);

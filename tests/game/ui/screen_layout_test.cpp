@@ -39,11 +39,14 @@ void CheckControls(testing::GameRunner& run, const std::vector<std::string>& roo
     }
   }
   ASSERT_FALSE(shown.empty());
-  auto rectOf = [](const engine::Graphic* g) { return g->Object().GetComponent<engine::RectTransform>()->ScreenRect(); };
+  auto rectOf = [](const engine::Graphic* g) {
+    return g->Object().GetComponent<engine::RectTransform>()->ScreenRect();
+  };
   for (const engine::Graphic* g : shown) {
     const engine::UiRect r = rectOf(g);
     const std::string path = g->Object().Path();
-    EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= screen.x + 0.5f && r.max.y <= screen.y + 0.5f)
+    EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= screen.x + 0.5f &&
+                r.max.y <= screen.y + 0.5f)
         << path << " leaves the screen: " << r.min.x << "," << r.min.y << " to " << r.max.x << "," << r.max.y;
   }
   constexpr float kTouch = 0.5f;
@@ -55,8 +58,8 @@ void CheckControls(testing::GameRunner& run, const std::vector<std::string>& roo
       // The wheel's arrow sweeps over the zones and their labels: that is what it is for.
       if (a.Name() == "Arrow" || b.Name() == "Arrow") continue;
       const engine::UiRect p = rectOf(shown[i]), q = rectOf(shown[j]);
-      const bool overlap = p.min.x < q.max.x - kTouch && q.min.x < p.max.x - kTouch && p.min.y < q.max.y - kTouch &&
-                           q.min.y < p.max.y - kTouch;
+      const bool overlap = p.min.x < q.max.x - kTouch && q.min.x < p.max.x - kTouch &&
+                           p.min.y < q.max.y - kTouch && q.min.y < p.max.y - kTouch;
       EXPECT_FALSE(overlap) << a.Path() << " and " << b.Path();
     }
   }
@@ -67,8 +70,9 @@ TEST(ScreenLayout, MenuHudPauseAndEndPanelsFitEveryShape) {
     const char* shape;
     engine::Vec2 size;  ///< window pixels
   } shapes[] = {
-      {"small phone", {540, 960}},    {"phone", {720, 1280}},        {"tall phone", {1080, 2400}},
-      {"3:4 tablet", {1536, 2048}},   {"landscape window", {1280, 720}},
+      {"small phone", {540, 960}},       {"phone", {720, 1280}},
+      {"tall phone", {1080, 2400}},      {"3:4 tablet", {1536, 2048}},
+      {"landscape window", {1280, 720}},
   };
   const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
   ASSERT_NE(level, nullptr);
