@@ -106,6 +106,16 @@ void Bomb::OnContact(const engine::ContactEvent& contact) {
 
 void Bomb::SetThrower(engine::SceneObject& thrower) { ball->IgnoreCollisionsWith(&thrower); }
 
+Bomb& Bomb::TakeIntoHand(engine::SceneObject& pooled, engine::SceneObject& hand,
+                         engine::SceneObject& thrower) {
+  pooled.GetTransform().SetPositionAndRotation(hand.GetTransform().Position(),
+                                               hand.GetTransform().Rotation());
+  Bomb& bomb = engine::Require(pooled.GetComponent<Bomb>(), "Bomb on the pooled bomb");
+  bomb.SetThrower(thrower);
+  hand.SetActive(false);
+  return bomb;
+}
+
 void Bomb::OnDisable() {
   ball->IgnoreCollisionsWith(nullptr);
   ball->SetUseGravity(false);

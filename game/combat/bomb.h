@@ -46,6 +46,10 @@ class Bomb : public engine::Component {
   /// Taken from the pool by `thrower`: the ball flies through the thrower's own body (its capsule and bones)
   /// from its start in the hand onward. Cleared when the bomb is put away.
   void SetThrower(engine::SceneObject& thrower);
+  /// The first half of every throw: `pooled` (a copy from the pool "Bomb") takes the pose of the bomb shown
+  /// in `hand`, which hides, and flies through `thrower`'s body. Returns the pooled copy's Bomb.
+  static Bomb& TakeIntoHand(engine::SceneObject& pooled, engine::SceneObject& hand,
+                            engine::SceneObject& thrower);
   /// The throw contract: the bomb already stands at its start pose. Stores the index and the target, then
   /// launches at once toward the target's present position.
   void SetData(engine::Ref<engine::SceneObject> _target, int _index);

@@ -200,10 +200,7 @@ engine::Sequence AIMovement::ThrowBomb() {
   anim->SetBool("Throw", true);
   engine::Ref<engine::SceneObject> bomb =
       &engine::Require(objectPooler->GetObject("Bomb"), "a copy from the pool \"Bomb\"");
-  bomb->GetTransform().SetPositionAndRotation(myBomb->GetTransform().Position(),
-                                              myBomb->GetTransform().Rotation());
-  engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetThrower(Object());
-  myBomb->SetActive(false);
+  Bomb::TakeIntoHand(*bomb, *myBomb, Object());
   co_await engine::EndOfFrame{};
   // The target as chosen by now; a knockback meanwhile does not hold the bomb back.
   if (visibleTargets.Exists()) {

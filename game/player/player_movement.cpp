@@ -215,11 +215,8 @@ engine::Sequence PlayerMovement::ThrowBomb() {
   anim->SetBool("Throw", true);
   engine::Ref<engine::SceneObject> bomb =
       &engine::Require(ObjectPooler::instance->GetObject("Bomb"), "a copy from the pool \"Bomb\"");
-  bomb->GetTransform().SetPositionAndRotation(myBomb->GetTransform().Position(),
-                                              myBomb->GetTransform().Rotation());
-  engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetThrower(Object());
+  Bomb::TakeIntoHand(*bomb, *myBomb, Object());
   lineRenderer->SetPointCount(0);
-  myBomb->SetActive(false);
   co_await engine::EndOfFrame{};
   // The aimer was moved by this frame's per-frame work, also while hidden: the bomb leaves toward it now.
   engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetData(Aimer, PlayerIndex);

@@ -117,12 +117,8 @@ engine::Sequence PlayerTraining::ThrowBomb() {
   anim->SetBool("Throw", true);
   engine::Ref<engine::SceneObject> bomb =
       &engine::Require(ObjectPooler::instance->GetObject("Bomb"), "a copy from the pool \"Bomb\"");
-  bomb->GetTransform().SetPositionAndRotation(myBomb->GetTransform().Position(),
-                                              myBomb->GetTransform().Rotation());
-  // Leaving the hand, the ball must not bump into the thrower's own capsule.
-  engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetThrower(Object());
+  Bomb::TakeIntoHand(*bomb, *myBomb, Object());
   lineRenderer->SetPointCount(0);
-  myBomb->SetActive(false);
   co_await engine::EndOfFrame{};
   engine::Require(bomb->GetComponent<Bomb>(), "Bomb on the pooled bomb").SetData(Aimer, kThrowerIndex);
   soundManager->PlayThrowSound();
