@@ -26,9 +26,9 @@ void ExitReport::OnSceneLoaded(const std::string&, int) {
 void ExitReport::AfterFrame() {
   if (const game::GameManager* gm = game::GameManager::instance.Get(); gm != nullptr && gm->Started) {
     using Outcome = game::GameManager::Outcome;
-    // A decided match is described until another one is decided; its kills still count while its scene
-    // lasts (an enemy may fall after the player's death). A match that has only started describes the run
-    // only while none has been decided.
+    // A decided match is described until another one is decided, with the kills it had when decided (the
+    // match controller counts none after that). A match that has only started describes the run only while
+    // none has been decided.
     if (gm->outcome != Outcome::None || !matchEnded_) {
       kills_ = gm->currentKilled;
       enemies_ = gm->totalEnemies;

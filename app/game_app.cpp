@@ -13,6 +13,7 @@
 #include "engine/scene/content.h"
 #include "game/progression/ad_wheel.h"
 #include "game/progression/choose_level.h"
+#include "game/ui/pause_menu.h"
 
 namespace app {
 
@@ -128,7 +129,19 @@ bool GameApp::OnAfterFrame() {
   if (trace_ && trace_->Failed()) return true;
   if (scriptPlayer_ && scriptPlayer_->QuitRequested()) return true;
   if (!Options().headless || Options().seconds) return false;
-  if (GetWorld().UnscaledTime() >= kHeadlessLimit - 1e-9) return true;
+  const double now = GetWorld().UnscaledTime();
+  if (now >= kHeadlessLimit - 1e-9) return true;
+  const game::PauseMenu* pause = GetWorld().FindComponent<game::PauseMenu>();
+  if (pause == nullptr || !pause->IsPaused()) {
+    pausedSince_.reset();
+  } else if (!pausedSince_) {
+    pausedSince_ = now;
+  } else if (now - *pausedSince_ >= kHeadlessPauseLimit - 1e-9 &&
+             (!scriptPlayer_ || scriptPlayer_->Finished())) {
+    engine::LogWarning("the match has stood paused for ", kHeadlessPauseLimit,
+                       " s with nothing left to resume it: the headless run ends");
+    return true;
+  }
   // A screenshot run ends once its picture is written, even past the match's end.
   if (!Options().screenshot.empty()) return false;
   if (report_->ReloadedAfterMatch()) return true;

@@ -18,6 +18,9 @@ class GameApp final : public App {
  public:
   static constexpr double kHeadlessLimit =
       300;  ///< s of game time a headless run without --seconds lasts at most
+  /// s of the run's clock a headless run without --seconds stays paused, with no script line left to resume
+  /// it, before it ends: nothing else can press Resume there (a headless run has no window to refocus).
+  static constexpr double kHeadlessPauseLimit = 5;
 
   explicit GameApp(AppOptions options);
   ~GameApp() override;
@@ -45,6 +48,7 @@ class GameApp final : public App {
   std::unique_ptr<Bot> bot_;
   std::unique_ptr<ExitReport> report_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::optional<double> pausedSince_;  ///< the run's clock when the match last paused, while it stays paused
 };
 
 }  // namespace app

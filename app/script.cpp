@@ -130,9 +130,10 @@ ScriptPlayer::~ScriptPlayer() { world_.RemoveObserver(this); }
 void ScriptPlayer::BeforeFrame() {
   const auto& commands = script_.Commands();
   // Commands are compared with the time the coming frame starts from; a small tolerance keeps "2.0" from
-  // slipping a frame through the rounding of 1/60 s steps.
+  // slipping a frame through the rounding of 1/60 s steps. The run's clock, which a pause does not stop, so
+  // a script that pauses the match can resume it.
   constexpr double kTolerance = 1e-6;
-  while (next_ < commands.size() && commands[next_].time <= world_.Time() + kTolerance && !quit_) {
+  while (next_ < commands.size() && commands[next_].time <= world_.UnscaledTime() + kTolerance && !quit_) {
     Run(commands[next_++]);
   }
 }

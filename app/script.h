@@ -1,5 +1,6 @@
 #pragma once
-// Scripted input (--script FILE): one timed command a line, `<game seconds> <verb> <args>`:
+// Scripted input (--script FILE): one timed command a line, `<seconds> <verb> <args>`, the seconds counted on
+// the run's clock (game time that a pause does not stop, so a script can pause the match and resume it):
 //
 //   # the menu, then a walk to the right and a throw
 //   0.5  tap /Canvas/MainMenu/Play
@@ -29,7 +30,7 @@ inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
 struct ScriptCommand {
   enum class Verb { Tap, Stick, Ad, Quit };
-  double time = 0;  ///< s of game time at which it runs
+  double time = 0;  ///< s of the run's clock (World::UnscaledTime) at which it runs
   Verb verb = Verb::Quit;
   std::string path;                                    ///< tap: the object path
   engine::Vec2 stick{0};                               ///< stick: the direction, each axis in -1..1

@@ -327,7 +327,8 @@ def pause_menu():
     return {
         "type": "PauseMenu", "pausePanel": "/Canvas/PausePanel",
         "backButtons": ["/Canvas/MainMenu/LevelWindow/Card/Close:Button",
-                        "/Canvas/MainMenu/SettingsPanel/Card/Close:Button"],
+                        "/Canvas/MainMenu/SettingsPanel/Card/Close:Button",
+                        "/Canvas/SkinMenu/Close:Button"],
         "playButton": "/Canvas/MainMenu/Play:Button",
         "soundIcon": "/Canvas/" + card + "SoundSwitch/SoundSwitchIcon",
         "musicIcon": "/Canvas/" + card + "MusicSwitch/MusicSwitchIcon"}

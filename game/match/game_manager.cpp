@@ -45,9 +45,11 @@ engine::Sequence GameManager::StartGameCor(float time) {
 }
 
 void GameManager::EnemyDied() {
+  // An enemy that falls after the player's death is no kill of a match already lost.
+  if (gameOver) return;
   ++currentKilled;
   uIManager->EnemyDied(currentKilled, totalEnemies);
-  if (currentKilled < totalEnemies || gameOver) return;
+  if (currentKilled < totalEnemies) return;
   if (engine::SceneObject* script = levelScript.Get()) script->SetActive(false);
   gameOver = true;
   outcome = Outcome::Won;

@@ -36,7 +36,7 @@ class GameManager : public engine::Component {
   static engine::Ref<GameManager> instance;
   int totalEnemies = 0;
   engine::Ref<UIManager> uIManager;
-  int currentKilled = 0;  ///< only grows
+  int currentKilled = 0;  ///< only grows, and only until the outcome is decided
   engine::Ref<PlayerMovement> player;
   bool Started = false;
   /// The level's hazard driver, optional; active only while the match runs.

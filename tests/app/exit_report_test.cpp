@@ -29,8 +29,9 @@ void Frame(game::testing::GameRunner& run, ExitReport& report) {
   report.AfterFrame();
 }
 
-// The player's death and the last kill in one frame, the death first: the match is lost, with both kills.
-TEST(ExitReport, TakesTheDecidedOutcomeNotTheKillCount) {
+// The player's death and then every enemy's in one frame: the match is lost, and the kills after the loss do
+// not count (a loss reading 2/2 would look like a win).
+TEST(ExitReport, TakesTheDecidedOutcomeAndTheKillsBeforeIt) {
   game::testing::GameRunner run(game::testing::ScreenScene());
   ExitReport report(run.GetWorld());
   StartMatch(run, report);
@@ -41,8 +42,9 @@ TEST(ExitReport, TakesTheDecidedOutcomeNotTheKillCount) {
   GameManager::instance->EnemyDied();
   Frame(run, report);
   EXPECT_EQ(report.Outcome(), "lost");
-  EXPECT_EQ(report.Kills(), 2);
+  EXPECT_EQ(report.Kills(), 0);
   EXPECT_EQ(report.Build(0)["outcome"], "lost");
+  EXPECT_EQ(report.Build(0)["kills"], 0);
 }
 
 // Over two matches the report keeps the first one's outcome and kills while the second is undecided, then

@@ -190,4 +190,31 @@ TEST(ScriptedRun, MenuHandOverThrowAndEndScreenTimeline) {
   EXPECT_EQ(run.report["coins"], (*award)["int"]);
 }
 
+// A pause in a headless run: a script that pauses and resumes plays on (its lines count the run's clock,
+// which the pause does not stop); a pause nothing can resume ends the run a few seconds later, not at the 300
+// s limit.
+TEST(ScriptedRun, APauseIsResumedByTheScriptOrEndsTheRun) {
+  constexpr double kPausedAt = 3.0, kResumedAt = 5.0;
+  const fs::path script = TempPath("pause.txt");
+  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n"
+                        << kPausedAt << " tap /Canvas/DeathCounter/PauseButton\n"
+                        << kResumedAt << " tap /Canvas/PausePanel/Card/Resume\n"
+                        << kResumedAt + 0.5 << " stick 0 -1\n";
+  const GameRun resumed = RunGame("--seed 3 --script " + script.string(), "resumed");
+  ASSERT_EQ(resumed.result.exitCode, 0) << resumed.result.output;
+  EXPECT_EQ(resumed.report["outcome"], "lost") << "walked off the floor after the resume";
+  const Json* resume = Find(resumed.trace, {{"ev", "tap"}, {"path", "/Canvas/PausePanel/Card/Resume"}});
+  ASSERT_NE(resume, nullptr);
+  EXPECT_NEAR((*resume)["t"].get<double>(), kPausedAt, 2 * kFrame) << "game time stood still while paused";
+
+  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n"
+                        << kPausedAt << " tap /Canvas/DeathCounter/PauseButton\n";
+  const GameRun left = RunGame("--seed 3 --script " + script.string(), "left_paused");
+  fs::remove(script);
+  ASSERT_EQ(left.result.exitCode, 0) << left.result.output;
+  EXPECT_EQ(left.report["outcome"], "none");
+  EXPECT_NEAR(left.report["game_seconds"].get<double>(), kPausedAt + 5, 3 * kFrame);
+  EXPECT_NE(left.result.output.find("stood paused"), std::string::npos) << left.result.output;
+}
+
 }  // namespace

@@ -87,9 +87,10 @@ struct OutcomeCase {
 TEST_F(Match, OutcomeIsDecidedExactlyOnce) {
   const OutcomeCase cases[] = {
       {"the last kill wins", "kk", 1, 0, "2/2"},
-      {"kills after the loss still count but never win", "lkk", -1, 1, "2/2"},
+      {"kills after the loss neither count nor win", "lkk", -1, 1, "0/2"},
+      {"a kill before the loss stays counted", "klk", -1, 1, "1/2"},
       {"a death after the win changes nothing", "kkl", 1, 0, "2/2"},
-      {"kills beyond the total do not win again", "kkk", 1, 0, "3/2"},
+      {"kills beyond the total neither count nor win again", "kkk", 1, 0, "2/2"},
       {"the player dies once", "ll", -1, 1, "0/2"},
       {"no hazard driver: win without touching it", "kk", 1, 0, "2/2", false},
       {"no hazard driver: loss without touching it", "l", -1, 1, "0/2", false},

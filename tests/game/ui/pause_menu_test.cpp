@@ -99,5 +99,25 @@ TEST_F(Pause, BackClosesTheOpenPanelElsePausesAndResumesAndEnterPressesPlay) {
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
+// The character screen leaves through its own close control too: the character in use comes back, not the one
+// browsed to, and the menu shows again.
+TEST_F(Pause, BackLeavesTheCharacterScreenAsItsCloseControlDoes) {
+  for (const engine::Key key : {engine::Key::Escape, engine::Key::Back}) {
+    SCOPED_TRACE(key == engine::Key::Escape ? "Escape" : "Back");
+    ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/MainMenu/SideLeft/Characters"));
+    run.Frames(2);
+    ASSERT_TRUE(run.Find("/Canvas/SkinMenu")->ActiveSelf());
+    ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/SkinMenu/Next"));
+    run.AdvanceSeconds(1);
+    Press(key);
+    EXPECT_FALSE(run.Find("/Canvas/SkinMenu")->ActiveSelf());
+    EXPECT_TRUE(run.Find("/Canvas/MainMenu")->ActiveSelf());
+    EXPECT_TRUE(run.Find("/Player")->ActiveSelf()) << "the character in use shows again";
+    EXPECT_FALSE(run.Find("/Knight")->ActiveSelf());
+    EXPECT_FALSE(menu->IsPaused());
+  }
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
 }  // namespace
 }  // namespace game
