@@ -8,12 +8,14 @@
 #include "game/combat/health.h"
 #include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
+#include "game/combat/pooled_effect.h"
 #include "game/combat/ragdol_maintainer.h"
 #include "game/enemy/ai_movement.h"
 #include "game/hazards/barrel.h"
 #include "game/hazards/boxing_glove_anim.h"
 #include "game/hazards/car_movement.h"
 #include "game/hazards/hexagon.h"
+#include "game/hazards/match_hazards.h"
 #include "game/hazards/new_behaviour_script.h"
 #include "game/hazards/puncher.h"
 #include "game/hazards/spawn_objects_in_air.h"
@@ -38,6 +40,7 @@ namespace game {
 // here, bases before the classes built on them.
 void RegisterGameTypes(engine::TypeRegistry& r) {
   ObjectPooler::Register(r);
+  PooledEffect::Register(r);
   Health::Register(r);
   Bomb::Register(r);
   FieldOfView::Register(r);
@@ -57,6 +60,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
   BoxingGloveAnim::Register(r);
   SpawnObjectsInAir::Register(r);
   CarMovement::Register(r);
+  MatchHazards::Register(r);
   NewBehaviourScript::Register(r);
   AdWheel::Register(r);
   AdsInit::Register(r);

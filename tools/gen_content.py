@@ -372,12 +372,13 @@ def templates():
          "PlayerexplosionRadius": 2.6, "EnemyexplosionRadius": 2.4, "explosionForce": 8}],
         "children": [{"name": "Fuse", "position": [0, 0.2, 0], "components": [
             {"type": "MeshRenderer", "mesh": "Cylinder", "size": [0.05, 0.12, 0.05], "materials": ["Glow"]}]}]})
+    # The pooled effects give themselves back to the pool when they have played out (PooledEffect).
     write("templates/PlayerBombVfx.json", {"name": "PlayerBombVfx", "components": [
         {"type": "ParticleEffect", "duration": 1, "loop": False, "playOnEnable": True,
          "bursts": [{"time": 0, "count": 40}], "maxParticles": 80, "lifetime": 0.7, "speed": 7,
          "direction": [0, 1, 0], "spread": 180, "startSize": 0.5, "endSizeFactor": 0.1,
          "startColor": "#ffd54f", "endColor": "#ff3d0000", "gravity": -4, "cameraShake": True,
-         "shakeAmplitude": 0.25, "shakeDuration": 0.3}],
+         "shakeAmplitude": 0.25, "shakeDuration": 0.3}, {"type": "PooledEffect"}],
         "children": [{"name": "Smoke", "components": [
             {"type": "ParticleEffect", "duration": 1.2, "playOnEnable": True, "bursts": [{"time": 0, "count": 16}],
              "lifetime": 1.2, "speed": 2, "spread": 180, "startSize": 0.8, "endSizeFactor": 1.6,
@@ -386,7 +387,7 @@ def templates():
         {"type": "ParticleEffect", "duration": 1.5, "playOnEnable": True, "bursts": [{"time": 0, "count": 70}],
          "maxParticles": 120, "lifetime": 1.0, "speed": 10, "direction": [0, 1, 0], "spread": 180,
          "startSize": 0.9, "endSizeFactor": 0.2, "startColor": "#ffab40", "endColor": "#d5000000", "gravity": -6,
-         "cameraShake": True, "shakeAmplitude": 0.4, "shakeDuration": 0.45}]})
+         "cameraShake": True, "shakeAmplitude": 0.4, "shakeDuration": 0.45}, {"type": "PooledEffect"}]})
     # Bombs burst on a falling rock and push it ("Impact"); it bursts itself on a character or the ground.
     write("templates/Asteroid.json", {"name": "Asteroid", "tag": "Impact", "layer": L_PROPS, "components": [
         {"type": "RigidBody", "mass": 20, "continuousCollision": True},

@@ -7,6 +7,8 @@ panel and managers every level shares (gen_scenes.common).
 Also the hazards' templates (glove trap, cars, bridge tile), their materials and the danger sign.
 """
 
+import math
+
 L_GROUND, L_PROPS = 6, 12
 NAMES = ["Traffic", "Meteors", "Bridge", "Barrels", "Gloves", "Mayhem"]
 
@@ -71,7 +73,8 @@ def glove_trap():
     """Punches along its own +z: the glove rests 0.6 m in front of the housing and shoots out to GLOVE_REACH.
     The spring runs from the housing's face (its z scale is its length in metres) to the glove."""
     return {"name": "GloveTrap", "components": [
-        {"type": "BoxingGloveAnim", "glove": "/Glove", "spring": "/Spring", "backPosition": "/Back",
+        # Off until the match starts: the level's MatchHazards switches it on and off with the match.
+        {"type": "BoxingGloveAnim", "enabled": False, "glove": "/Glove", "spring": "/Spring", "backPosition": "/Back",
          "punchPosition": "/Front", "chargeTime": 1.8, "punchTime": 0.25, "waitTime": 1.1}],
         "children": [
             {"name": "Housing", "layer": L_PROPS, "position": [0, 0, -0.35], "components": [
@@ -181,10 +184,13 @@ def trap(name, x, z, yaw, y=0.6):
 
 
 def vehicle(name, paint, route, start, speed, y=0.0):
-    """A car on the looping route of markers `route` (x, z), starting on waypoint `start`."""
-    p = route[start]
-    return {"template": "Car" + paint, "name": name, "position": [p[0], y, p[1]],
-            "components": [{"type": "CarMovement", "speed": speed, "rotationSpeed": 6, "isLooping": True,
+    """A car on the looping route of markers `route` (x, z), starting on waypoint `start` and facing the next,
+    still until the match starts (the level's MatchHazards switches it on and off with the match)."""
+    p, ahead = route[start], route[(start + 1) % len(route)]
+    yaw = round(math.degrees(math.atan2(ahead[0] - p[0], ahead[1] - p[1])), 3)
+    return {"template": "Car" + paint, "name": name, "position": [p[0], y, p[1]], "rotation": [0, yaw, 0],
+            "components": [{"type": "CarMovement", "enabled": False, "speed": speed, "rotationSpeed": 6,
+                            "isLooping": True,
                             "startAtCurrentIndex": True, "currentWaypointIndex": start,
                             "waypoints": [f"/Routes/{name}/P{i}" for i in range(len(route))]}]}
 
@@ -219,9 +225,12 @@ def level(name, floor, player, spawns, waypoints, extra=(), sky_components=(), e
                     if c["type"] == "EnemySpawner" and enemies:
                         c["enemies"] = list(enemies)
     objs.insert(0, {"name": "Floor", "children": floor})
-    driver = {"name": "Hazards", "active": False, "components": list(sky_components)}
-    if not sky_components:
-        driver["comment"] = "no sky drops on this level: its hazards run all the time"
+    # The standing hazards (glove traps, cars) run only while the driver is active, as the sky drops do.
+    standing = [f"/{o['name']}:BoxingGloveAnim" for o in extra if o.get("template") == "GloveTrap"]
+    standing += [f"/{o['name']}:CarMovement" for o in extra
+                 if any(c["type"] == "CarMovement" for c in o.get("components", []))]
+    components = list(sky_components) + ([{"type": "MatchHazards", "hazards": standing}] if standing else [])
+    driver = {"name": "Hazards", "active": False, "components": components}
     objs.insert(1, driver)
     # Before the canvas's siblings that look for them, after the floor: signs, traps, cars, decorations.
     for i, o in enumerate(extra):
@@ -321,7 +330,7 @@ def bridge():
     waypoints = [(10, 0, 6), (10, 0, -6), (16, 0, 6), (16, 0, -6), (13, 0, 0), (9.5, 0, 2), (9.5, 0, -2),
                  (13, 0, 6.5), (13, 0, -6.5)]
     # Meteors fall on the player's side only, the home floe and the rest floe, never into the water: one that
-    # missed the ground would fall for ever.
+    # missed the ground would only vanish unseen below.
     return level("Bridge", floor, (-12, 0, 0), spawns, waypoints,
                  extra=builders + traps + [danger_sign("SignW"), danger_sign("SignMid")],
                  sky_components=[sky_drops("SignW", True, 1.8, 1.2, 0.2, 14, (-15, -9, -6, 6)),

@@ -20,7 +20,19 @@ float Progress(float elapsed, float total) {
 void BoxingGloveAnim::OnFirstFrame() {
   puncher = GetComponentInChildren<Puncher>();
   originalSpringScale = spring->GetTransform().LocalScale();
-  StartSequence(AnimateGlove(), "AnimateGlove");
+  ready_ = true;
+  cycle_ = StartSequence(AnimateGlove(), "AnimateGlove");
+}
+
+void BoxingGloveAnim::OnEnable() {
+  // The first enabling waits for the first frame; a deactivated object's cycle has ended with it.
+  if (ready_ && !IsRunning(cycle_)) cycle_ = StartSequence(AnimateGlove(), "AnimateGlove");
+}
+
+void BoxingGloveAnim::OnDisable() {
+  StopSequence(cycle_);
+  cycle_ = {};
+  if (Puncher* p = puncher.Get()) p->Damagable = false;
 }
 
 engine::Sequence BoxingGloveAnim::AnimateGlove() {

@@ -1,9 +1,11 @@
 #pragma once
-// BoxingGloveAnim: a spring-loaded glove trap. For as long as its object is active the glove cycles for ever:
+// BoxingGloveAnim: a spring-loaded glove trap. For as long as it is enabled and its object active the glove
+// cycles:
 // charge (it slides back to `backPosition` while the spring squashes), pause, punch (it shoots out to
 // `punchPosition` while the spring stretches back), pause. The glove's Puncher is armed for the whole punch
-// phase only, so a character in front of a charging or resting glove is safe. The glove is moved directly
-// (a kinematic body), not by forces.
+// phase only, so a character in front of a charging or resting glove is safe. Disabled, it stops where it is,
+// unarmed, and enabled again it starts a new cycle from there. The glove is moved directly (a kinematic
+// body), not by forces.
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -35,6 +37,8 @@ class BoxingGloveAnim : public engine::Component {
   engine::Ref<Puncher> puncher;         ///< the glove's handler: the first Puncher on the trap or below
 
   void OnFirstFrame() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   /// The endless charge / pause / punch / pause cycle.
   engine::Sequence AnimateGlove();
@@ -44,6 +48,10 @@ class BoxingGloveAnim : public engine::Component {
                                 float moveTime, float scaleTime, bool isCharging);
 
   static void Register(engine::TypeRegistry& r);
+
+ private:
+  bool ready_ = false;            ///< the first frame took the puncher and the spring's scale
+  engine::SequenceHandle cycle_;  ///< the running cycle, none while disabled
 };
 
 }  // namespace game

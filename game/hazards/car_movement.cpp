@@ -1,6 +1,7 @@
 #include "game/hazards/car_movement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/base/missing_reference.h"
@@ -26,7 +27,48 @@ bool CarMovement::RouteUsable() {
   return false;
 }
 
+float CarMovement::Ahead(const CarMovement& other) const {
+  const engine::Transform& t = GetTransform();
+  // The way it drives next: toward its waypoint (its heading lags behind in a turn).
+  engine::Vec3 forward = t.Forward();
+  const int count = static_cast<int>(waypoints.size());
+  if (currentWaypointIndex >= 0 && currentWaypointIndex < count) {
+    if (const engine::SceneObject* w = waypoints[static_cast<std::size_t>(currentWaypointIndex)].Get())
+      forward = w->GetTransform().Position() - t.Position();
+  }
+  forward.y = 0;
+  if (glm::length(forward) < 1e-4f) return -1;
+  forward = glm::normalize(forward);
+  const engine::Vec3 side{forward.z, 0, -forward.x};
+  engine::Vec3 d = other.GetTransform().Position() - t.Position();
+  d.y = 0;
+  // The other car as a disc around its footprint.
+  const float reach = std::hypot(other.halfWidth, other.halfLength);
+  const float along = glm::dot(d, forward);
+  const bool inStrip = along > 0 && along <= halfLength + reach + kGiveWayGap &&
+                       std::abs(glm::dot(d, side)) < halfWidth + reach;
+  return inStrip ? along : -1;
+}
+
+bool CarMovement::MustGiveWay() const {
+  bool earlier = true;  // this car comes before `other` in scene order: it waits on a tie
+  for (const engine::Ref<CarMovement>& ref : cars_) {
+    const CarMovement* other = ref.Get();
+    if (other == this) {
+      earlier = false;
+      continue;
+    }
+    if (other == nullptr || !other->Enabled() || !other->Object().ActiveInHierarchy()) continue;
+    const float mine = Ahead(*other);
+    if (mine < 0) continue;
+    const float theirs = other->Ahead(*this);
+    if (theirs < 0 || mine > theirs || (mine == theirs && earlier)) return true;
+  }
+  return false;
+}
+
 void CarMovement::OnFirstFrame() {
+  for (CarMovement* car : GetWorld().FindComponents<CarMovement>(true)) cars_.emplace_back(car);
   if (!RouteUsable() || !startAtCurrentIndex) return;
   engine::Transform& t = GetTransform();
   const engine::Vec3 start =
@@ -40,7 +82,7 @@ void CarMovement::OnFirstFrame() {
 }
 
 void CarMovement::OnFrame() {
-  if (!RouteUsable()) return;
+  if (!RouteUsable() || MustGiveWay()) return;
   engine::Transform& t = GetTransform();
   const engine::Vec3 waypoint =
       waypoints[static_cast<std::size_t>(currentWaypointIndex)]->GetTransform().Position();
@@ -73,7 +115,9 @@ void CarMovement::Register(engine::TypeRegistry& r) {
       .Field("isLooping", &CarMovement::isLooping)
       .Field("startAtCurrentIndex", &CarMovement::startAtCurrentIndex)
       .Field("waypoints", &CarMovement::waypoints)
-      .Field("currentWaypointIndex", &CarMovement::currentWaypointIndex);
+      .Field("currentWaypointIndex", &CarMovement::currentWaypointIndex)
+      .Field("halfWidth", &CarMovement::halfWidth)
+      .Field("halfLength", &CarMovement::halfLength);
 }
 
 }  // namespace game

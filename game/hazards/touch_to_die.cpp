@@ -8,6 +8,7 @@
 #include "game/combat/health.h"
 #include "game/combat/ragdol_maintainer.h"
 #include "game/enemy/ai_movement.h"
+#include "game/hazards/puncher.h"
 
 namespace game {
 
@@ -29,6 +30,10 @@ void TouchToDie::Hit(engine::SceneObject& other, bool entered) {
     other.SetActive(false);
     ShowLargeExplosion(GetTransform().Position());  // at the zone, not at the barrel
   }
+  // An asteroid that missed the ground: back to its pool, quietly, out of sight below the level, instead of
+  // falling for ever.
+  if (const Puncher* rock = other.GetComponent<Puncher>(); entered && rock != nullptr && rock->asteroid)
+    other.SetActive(false);
 }
 
 void TouchToDie::HitPlayer(engine::SceneObject& player) {

@@ -3,7 +3,8 @@
 // arena). A character that enters or touches it takes 100 damage and dies, however many hit points it had
 // (nothing comes back out of the void, and a survivor there would leave the match undecided); its ragdoll
 // freezes 5 s later and, for the player, the follow camera lets go so the body falls out of view; an enemy is
-// switched off 3 s later. A barrel that falls into the volume blows up at the zone's own position.
+// switched off 3 s later. A barrel that falls into the volume blows up at the zone's own position; an
+// asteroid that falls into it is switched off, free for its pool again.
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -146,6 +147,53 @@ TEST(Car, AKinematicCarShovesACharacterOutOfItsWay) {
   const bool ahead = player.z > car.z + 1.5f + 0.4f;
   const bool aside = std::abs(player.x) > 1 + 0.4f;
   EXPECT_TRUE(ahead || aside) << player.x << " " << player.z;
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+/// Whether two car footprints (halfWidth 0.9 m, halfLength 1.7 m, the defaults) overlap in the ground plane.
+bool Overlap(const engine::Transform& a, const engine::Transform& b) {
+  const auto axes = [](const engine::Transform& t) {
+    Vec3 f = t.Forward();
+    f.y = 0;
+    f = glm::normalize(f);
+    return std::pair<Vec3, Vec3>{f, Vec3(f.z, 0, -f.x)};
+  };
+  const auto [fa, sa] = axes(a);
+  const auto [fb, sb] = axes(b);
+  Vec3 d = b.Position() - a.Position();
+  d.y = 0;
+  for (const Vec3& axis : {fa, sa, fb, sb}) {  // separating axes of two rectangles
+    const float ra = 1.7f * std::abs(glm::dot(fa, axis)) + 0.9f * std::abs(glm::dot(sa, axis));
+    const float rb = 1.7f * std::abs(glm::dot(fb, axis)) + 0.9f * std::abs(glm::dot(sb, axis));
+    if (std::abs(glm::dot(d, axis)) > ra + rb) return false;
+  }
+  return true;
+}
+
+// Two cars on crossing roads that reach the crossing together: one waits for the other, they never overlap,
+// and both keep driving their routes.
+TEST(Car, CarsOnCrossingRoadsGiveWayAndNeverOverlap) {
+  GameRunner run(R"({"objects": [
+    {"name": "E0", "position": [-10, 0, 0]}, {"name": "E1", "position": [10, 0, 0]},
+    {"name": "N0", "position": [0, 0, -10]}, {"name": "N1", "position": [0, 0, 10]},
+    {"name": "East", "components": [{"type": "CarMovement", "speed": 8, "waypoints": ["/E0", "/E1"]}]},
+    {"name": "North", "components": [{"type": "CarMovement", "speed": 8, "waypoints": ["/N0", "/N1"]}]}]})");
+  const engine::Transform& east = run.Find("/East")->GetTransform();
+  const engine::Transform& north = run.Find("/North")->GetTransform();
+  int crossingsEast = 0, crossingsNorth = 0;
+  float lastX = -10, lastZ = -10;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    run.Frames(1);
+    ASSERT_FALSE(Overlap(east, north))
+        << "frame " << frame << ": east at " << east.Position().x << ", north at " << north.Position().z;
+    crossingsEast += (lastX < 0) != (east.Position().x < 0);
+    crossingsNorth += (lastZ < 0) != (north.Position().z < 0);
+    lastX = east.Position().x;
+    lastZ = north.Position().z;
+  }
+  // 30 s at 8 m/s over 20 m legs: about 12 crossings each when nobody waits.
+  EXPECT_GE(crossingsEast, 8);
+  EXPECT_GE(crossingsNorth, 8);
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 

@@ -118,5 +118,20 @@ TEST_F(KillZone, ABarrelBlowsUpAtTheZoneOnlyWhenItEntersTheVolume) {
   }
 }
 
+// An asteroid that misses the ground falls into the kill zone and goes back to its pool there, without a
+// blast nobody would see; on a solid zone it does what it does on any other object that is not the ground.
+TEST_F(KillZone, AnAsteroidThatMissedTheGroundIsSwitchedOffInTheVolume) {
+  for (bool trigger : {true, false}) {
+    SCOPED_TRACE(trigger ? "a volume" : "a solid zone");
+    testing::EnemyRunner run(ZoneScene(trigger, R"(,
+      {"name": "Rock", "position": [2, 0, -2], "components": [{"type": "RigidBody", "mass": 20},
+        {"type": "SphereCollider", "radius": 0.5}, {"type": "Puncher", "asteroid": true, "Damagable": true}]})"));
+    run.AdvanceSeconds(1.5);  // it has reached the zone
+    EXPECT_EQ(!run.Find("/Rock")->ActiveSelf(), trigger);
+    EXPECT_FALSE((*ObjectPooler::instance->Pool("LargeExplosive"))[0]->ActiveSelf());
+    EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+  }
+}
+
 }  // namespace
 }  // namespace game
