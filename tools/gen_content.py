@@ -486,3 +486,4 @@ if __name__ == "__main__":
     clips()
     write("physics.json", {"ignore": [[L_BONES, L_PLAYER], [L_BONES, L_ENEMY]]})
     gen_scenes.main(write)
+    gen_scenes.gen_training.main(write, character)

@@ -3,11 +3,13 @@ with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, mana
 import math
 
 import gen_hazard_levels
+import gen_training
 import level_pictures
 
 L_UI, L_GROUND, L_PLAYER, L_ENEMY = 5, 6, 8, 9
-# The build list in order of increasing difficulty; every level window lists exactly these, and the game starts on
-# the one saved in "LevelIndex" by its place here.
+# The levels in order of increasing difficulty; every level window lists exactly these, and the game starts on
+# the one saved in "LevelIndex" by its place here. The build list is these, then the training level, so a level's
+# build index is its place here too.
 LEVELS = ["Hexagon", "Platforms"] + gen_hazard_levels.NAMES
 # Both levels draw their line-up from all of them: Hexagon takes four at random, Platforms all five.
 ENEMY_TEMPLATES = ["EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"]
@@ -195,7 +197,8 @@ def side_button(name, path, icon, caption, target, op, y, argument=None, rich=Fa
 
 
 def menu_buttons(ui):
-    """The gear, the level and character buttons (left column) and the video for coins (right column). Each
+    """The gear, the level and character buttons (left column), the video for coins and the training (right
+    column). Each
     group slides off its own edge when the match starts."""
     menu = "MainMenu/"
     return [
@@ -214,7 +217,9 @@ def menu_buttons(ui):
          "components": [rect([1, 0.5], [1, 0.5], [0, 0.5], [-250, 60], [210, 450])],
          "children": [
              side_button("FreeCoins", menu + "SideRight/FreeCoins", "VideoIcon", "+10<sprite=0>", ui,
-                         "ShowRewardedAds", 120, rich=True)]},
+                         "ShowRewardedAds", 120, rich=True),
+             # The walk-and-throw lesson of the first launch, open to anyone again.
+             side_button("Training", menu + "SideRight/Training", "Hand", "TRAINING", ui, "OpenTraining", -120)]},
     ]
 
 
@@ -678,5 +683,5 @@ def main(write):
     write("scenes/Hexagon.json", hexagon_scene())
     write("scenes/Platforms.json", platforms_scene())
     gen_hazard_levels.main(write)
-    write("build.json", {"scenes": LEVELS})
+    write("build.json", {"scenes": LEVELS + [gen_training.NAME]})
     level_sprites(write)

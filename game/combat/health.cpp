@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/animator.h"
+#include "engine/base/log.h"
 #include "engine/base/missing_reference.h"
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
@@ -63,7 +64,12 @@ void Health::Die() {
   }
   if (enemyHealth) {
     engine::Require(GetComponent<engine::OffScreenIndicator>(), "OffScreenIndicator").SetEnabled(false);
-    gameManager->EnemyDied();
+    // The training level's dummy dies with no match around it: nothing to count, nothing wrong.
+    if (GameManager* match = gameManager.Get()) {
+      match->EnemyDied();
+    } else {
+      engine::LogMessage("Health on ", Object().Path(), ": no match controller counts this enemy's death");
+    }
     SoundManager::soundManager->EnemyDiedSound();
   } else {
     StartSequence(DeactivateAfterTime(), "DeactivateAfterTime");

@@ -25,6 +25,7 @@ IntKey PlayerIndex() { return {"PlayerIndex", 0}; }
 FloatKey PlayerUpgradeLevel() { return {"PlayerUpgradeLevel", 1.0f}; }
 IntKey SoundOff() { return {"SoundOff", 0}; }
 IntKey BgMusicOff() { return {"BgMusicOff", 0}; }
+IntKey TrainingSeen() { return {"TrainingSeen", 0}; }
 // Decimal without leading zeros; the number after the text, except for the skin choice where it comes first.
 IntKey LevelUnlocked(int level) { return {"LevelUnlocked" + std::to_string(level), 0}; }
 IntKey SkinUnlocked(int character) { return {"SkinUnlocked" + std::to_string(character), 0}; }

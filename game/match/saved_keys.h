@@ -37,6 +37,9 @@ inline constexpr int kFirstPower = 20;  ///< the power table's first entry unles
 PlayerUpgradeLevel();               ///< "PlayerUpgradeLevel", 1: factor on every damage a Health takes
 [[nodiscard]] IntKey SoundOff();    ///< "SoundOff", 0: exactly 1 mutes sound effects
 [[nodiscard]] IntKey BgMusicOff();  ///< "BgMusicOff", 0: exactly 1 mutes the music
+/// "TrainingSeen", 0: exactly 1 once the training was finished or skipped; until then (and with no other
+/// progress saved) the game starts on the training level
+[[nodiscard]] IntKey TrainingSeen();
 [[nodiscard]] IntKey LevelUnlocked(int level);     ///< "LevelUnlocked" + n, 0: exactly 1 = unlocked
 [[nodiscard]] IntKey SkinUnlocked(int character);  ///< "SkinUnlocked" + n, 0: exactly 1 = owned
 [[nodiscard]] IntKey SkinIndex(int character);     ///< n + "SkinIndex", 0: chosen skin variant

@@ -10,6 +10,7 @@
 #include "engine/ui/text_label.h"
 #include "game/audio/sound_manager.h"
 #include "game/match/saved_keys.h"
+#include "game/training/player_training.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -122,16 +123,32 @@ void ChooseLevel::LoadLevel() {
   GetWorld().LoadScene(name);
 }
 
-std::string ChooseLevel::SavedLevelScene(const engine::Content& content) {
-  const std::vector<engine::BuildEntry>& list = content.BuildList();
-  if (list.empty()) return {};
-  const int saved = saved_keys::LevelIndex().Read();
-  if (saved < 0 || saved >= static_cast<int>(list.size())) {
-    engine::LogWarning("saved \"LevelIndex\" ", saved, " is outside the ", list.size(),
-                       " levels; starting on the first");
-    return list.front().name;
+std::vector<const engine::BuildEntry*> ChooseLevel::LevelScenes(const engine::Content& content) {
+  std::vector<const engine::BuildEntry*> levels;
+  for (const engine::BuildEntry& entry : content.BuildList()) {
+    if (entry.name != PlayerTraining::kTrainingScene) levels.push_back(&entry);
   }
-  return list[static_cast<std::size_t>(saved)].name;
+  return levels;
+}
+
+std::string ChooseLevel::SavedLevelScene(const engine::Content& content) {
+  const std::vector<const engine::BuildEntry*> levels = LevelScenes(content);
+  if (levels.empty()) return {};
+  const int saved = saved_keys::LevelIndex().Read();
+  if (saved < 0 || saved >= static_cast<int>(levels.size())) {
+    engine::LogWarning("saved \"LevelIndex\" ", saved, " is outside the ", levels.size(),
+                       " levels; starting on the first");
+    return levels.front()->name;
+  }
+  return levels[static_cast<std::size_t>(saved)]->name;
+}
+
+std::string ChooseLevel::StartScene(const engine::Content& content) {
+  const bool firstLaunch = saved_keys::TrainingSeen().Read() != 1 && !saved_keys::Coins().Exists() &&
+                           !saved_keys::LevelIndex().Exists();
+  if (firstLaunch && content.FindScene(PlayerTraining::kTrainingScene) != nullptr)
+    return PlayerTraining::kTrainingScene;
+  return SavedLevelScene(content);
 }
 
 void ChooseLevel::Register(engine::TypeRegistry& r) {

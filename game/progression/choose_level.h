@@ -15,6 +15,7 @@
 #include "game/progression/level.h"
 
 namespace engine {
+struct BuildEntry;
 class Content;
 class Image;
 class RichTextLabel;
@@ -59,9 +60,16 @@ class ChooseLevel : public engine::Component {
   /// "Unlock 1000<sprite=0>" for the cost set here.
   [[nodiscard]] std::string UnlockText() const;
 
-  /// The scene to start the game on: the level saved in "LevelIndex", else the first level; empty without
-  /// levels. The level list is the build list (the content generator gives every level window that list).
+  /// The levels of the build list, in order: every scene but the training level, which comes last, so a
+  /// level's place here is its build index and the level index of the saved keys (the content generator gives
+  /// every level window this list).
+  [[nodiscard]] static std::vector<const engine::BuildEntry*> LevelScenes(const engine::Content& content);
+  /// The level saved in "LevelIndex", else the first level; empty without levels.
   [[nodiscard]] static std::string SavedLevelScene(const engine::Content& content);
+  /// The scene to start the game on: the training level on a first launch (the training neither finished nor
+  /// skipped, and no coins or level choice saved, so a player from before the training is not sent back),
+  /// else SavedLevelScene.
+  [[nodiscard]] static std::string StartScene(const engine::Content& content);
 
   static void Register(engine::TypeRegistry& r);
 

@@ -14,6 +14,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/combat/bomb.h"
 #include "game/combat/object_pooler.h"
+#include "game/match/saved_keys.h"
 #include "game/player/player_movement.h"
 
 namespace game {
@@ -134,13 +135,17 @@ void PlayerTraining::TargetDown() {
 
 engine::Sequence PlayerTraining::ShowTrainingComplete() {
   co_await engine::Seconds{kCompleteDelay};
+  saved_keys::TrainingSeen().Write(1);
   TrainingCompleteCanvas->SetActive(true);
   engine::TweenSystem::Of(GetWorld())
       .LocalScale(*TrainingCompleteCanvas, 1.0f, kCompleteScaleTime)
       .SetEase(engine::Ease::Linear);
 }
 
-void PlayerTraining::SkipTraining() { GetWorld().LoadScene(kNextScene); }
+void PlayerTraining::SkipTraining() {
+  saved_keys::TrainingSeen().Write(1);
+  GetWorld().LoadScene(kNextScene);
+}
 
 void PlayerTraining::Retry() {
   engine::World& world = GetWorld();

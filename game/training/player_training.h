@@ -31,6 +31,9 @@ class PlayerTraining : public TargetCounter {
   static constexpr float kCompleteDelay = 1.0f;  ///< s from the last target to the completion panel
   static constexpr float kCompleteScaleTime = 0.5f;     ///< s the completion panel takes to reach full size
   static constexpr const char* kNextScene = "Hexagon";  ///< where skipping or finishing leads
+  /// The training level's scene in the build list: no level of the level window, opened on a first launch
+  /// and from the main menu.
+  static constexpr const char* kTrainingScene = "Training";
 
  private:
   engine::Ref<engine::Joystick> joystick;  ///< found on the first frame
@@ -92,9 +95,10 @@ class PlayerTraining : public TargetCounter {
   engine::Sequence ThrowBomb();
   /// A training target is down; enough of them start the completion.
   void TargetDown() override;
-  /// Waits kCompleteDelay, then shows the completion panel and scales it to full size.
+  /// Waits kCompleteDelay, then shows the completion panel and scales it to full size; from then on the
+  /// training counts as seen ("TrainingSeen").
   engine::Sequence ShowTrainingComplete();
-  /// Leaves the training for the arena.
+  /// Leaves the training for the arena; the training counts as seen, so the next launch opens a level.
   void SkipTraining();
   /// Starts the training over.
   void Retry();

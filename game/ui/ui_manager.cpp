@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/prefs/preferences.h"
+#include "engine/scene/content.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -18,6 +20,7 @@
 #include "game/match/saved_keys.h"
 #include "game/progression/ad_wheel.h"
 #include "game/progression/rewarded_ads.h"
+#include "game/training/player_training.h"
 
 namespace game {
 
@@ -246,6 +249,17 @@ void UIManager::EnableLevelsWindow(bool enable) {
   levelWindow->SetActive(enable);
 }
 
+void UIManager::OpenTraining() {
+  Sounds().PlayButtonSound();
+  engine::World& world = GetWorld();
+  if (world.GetContent().FindScene(PlayerTraining::kTrainingScene) == nullptr) {
+    engine::LogError("UIManager: no scene \"", PlayerTraining::kTrainingScene,
+                     "\" in the build list; the training cannot open");
+    return;
+  }
+  world.LoadScene(PlayerTraining::kTrainingScene);
+}
+
 void UIManager::Register(engine::TypeRegistry& r) {
   r.Register<UIManager>(kTypeName)
       .Field("startTransitiontime", &UIManager::startTransitiontime)
@@ -294,7 +308,8 @@ void UIManager::Register(engine::TypeRegistry& r) {
       .Operation("SettingButtonPressed", &UIManager::SettingButtonPressed)
       .Operation("ToggleSound", &UIManager::ToggleSound)
       .Operation("ToggleBgMusic", &UIManager::ToggleBgMusic)
-      .Operation("EnableLevelsWindow", &UIManager::EnableLevelsWindow);
+      .Operation("EnableLevelsWindow", &UIManager::EnableLevelsWindow)
+      .Operation("OpenTraining", &UIManager::OpenTraining);
 }
 
 }  // namespace game

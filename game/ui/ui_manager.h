@@ -142,6 +142,9 @@ class UIManager : public engine::Component {
   void ToggleBgMusic();
   /// Click, then shows (true) or hides (false) the level-selection window, which re-reads the saved level.
   void EnableLevelsWindow(bool enable);
+  /// The menu's training button: click, then the training level, by its name in the build list (an error
+  /// and nothing loaded when the build has none).
+  void OpenTraining();
 
   /// The kill counter's text as shown ("3/5"); empty without a counter label.
   [[nodiscard]] std::string CounterText() const;

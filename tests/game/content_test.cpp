@@ -26,6 +26,7 @@
 #include "game/match/enemy_spawner.h"
 #include "game/match/game_manager.h"
 #include "game/player/player_movement.h"
+#include "game/progression/choose_level.h"
 #include "game/progression/player_skin.h"
 #include "game/progression/power_progression.h"
 #include "game/progression/rewarded_ads.h"
@@ -37,9 +38,12 @@ namespace {
 using testing::GameRunner;
 
 TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
-  const auto& build = engine::Content::Default().BuildList();
-  ASSERT_GE(build.size(), 2u);
-  for (const engine::BuildEntry& entry : build) {
+  const std::vector<const engine::BuildEntry*> levels = ChooseLevel::LevelScenes(engine::Content::Default());
+  ASSERT_GE(levels.size(), 2u);
+  ASSERT_EQ(levels.size() + 1, engine::Content::Default().BuildList().size())
+      << "the levels and the training";
+  for (const engine::BuildEntry* level : levels) {
+    const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
     const engine::Status loaded = run.GetWorld().LoadSceneFile(entry.path, entry.index);
@@ -63,7 +67,8 @@ TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
 }
 
 TEST(Content, EveryLevelOffersSixCharactersWithFiveSkinsAndAPowerTableForEveryLevel) {
-  for (const engine::BuildEntry& entry : engine::Content::Default().BuildList()) {
+  for (const engine::BuildEntry* level : ChooseLevel::LevelScenes(engine::Content::Default())) {
+    const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
     ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
@@ -231,7 +236,8 @@ TEST(Content, EveryEnemyKindStandingStillLandsItsBombWhereItAimed) {
 }
 
 TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {
-  for (const engine::BuildEntry& entry : engine::Content::Default().BuildList()) {
+  for (const engine::BuildEntry* level : ChooseLevel::LevelScenes(engine::Content::Default())) {
+    const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
     ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
@@ -326,6 +332,8 @@ TEST(Content, EveryTemplateSpawnsAndEachCharacterHasElevenBonesAndFiveSkins) {
     if (file.path().extension() != ".json") continue;
     const std::string name = file.path().stem().string();
     SCOPED_TRACE(name);
+    // Its panels and throw spot come from the level that places it: the training level's own test covers it.
+    if (name == "PlayerTrainee") continue;
     // In a level, where the joystick, pools and singletons the characters look for exist.
     GameRunner run;
     const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");

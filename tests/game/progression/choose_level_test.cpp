@@ -177,28 +177,50 @@ TEST(ChooseLevel, AnEmptyListOrANegativePriceChangesNothing) {
   EXPECT_EQ(saved_keys::Coins().Read(), 50);
 }
 
-TEST(ChooseLevel, TheGameStartsOnTheSavedLevelOfTheBuildList) {
+TEST(ChooseLevel, TheGameStartsOnTheTrainingOnceThenOnTheSavedLevel) {
+  // The levels, then the training level last, as the content generator writes the build list.
+  engine::Content content(engine::Content::Default().Root());
+  content.SetBuildList({{"One", "one.json", 0},
+                        {"Two", "two.json", 1},
+                        {"Three", "three.json", 2},
+                        {"Training", "training.json", 3}});
+  constexpr int kNone = -100;  ///< the key is not in the store
   const struct {
     const char* what;
-    int stored;  ///< -1: no key (a fresh install)
+    int trainingSeen, coins, levelIndex;
     const char* scene;
-    bool warned;
+    bool warned;  ///< about "LevelIndex"
   } cases[] = {
-      {"fresh install", -1, "One", false},     {"saved second level", 1, "Two", false},
-      {"saved last level", 2, "Three", false}, {"past the end", 3, "One", true},
-      {"negative", -7, "One", true},
+      {"first launch", kNone, kNone, kNone, "Training", false},
+      {"training skipped or finished", 1, kNone, kNone, "One", false},
+      {"training left half-way", 0, kNone, kNone, "Training", false},
+      {"a player from before the training, with coins", kNone, 25, kNone, "One", false},
+      {"a player from before the training, with a level", kNone, kNone, 1, "Two", false},
+      {"saved second level", 1, 500, 1, "Two", false},
+      {"saved last level", 1, 500, 2, "Three", false},
+      {"index of the training: not a level", 1, 500, 3, "One", true},
+      {"past the end", 1, 500, 9, "One", true},
+      {"negative", 1, 500, -7, "One", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    MenuLevel level([&] {
-      if (c.stored != -1) saved_keys::LevelIndex().Write(c.stored);
-    });
-    EXPECT_EQ(ChooseLevel::SavedLevelScene(level.run.GetWorld().GetContent()), c.scene);
-    EXPECT_EQ(level.run.Log().Contains(engine::LogLevel::Warning, "LevelIndex"), c.warned);
+    testing::GameRunner run;  // a fresh store
+    if (c.trainingSeen != kNone) saved_keys::TrainingSeen().Write(c.trainingSeen);
+    if (c.coins != kNone) saved_keys::Coins().Write(c.coins);
+    if (c.levelIndex != kNone) saved_keys::LevelIndex().Write(c.levelIndex);
+    EXPECT_EQ(ChooseLevel::StartScene(content), c.scene);
+    EXPECT_EQ(run.Log().Contains(engine::LogLevel::Warning, "LevelIndex"), c.warned);
   }
-  engine::Content empty(engine::Content::Default().Root());
-  empty.SetBuildList({});
-  EXPECT_EQ(ChooseLevel::SavedLevelScene(empty), "");
+  {
+    testing::GameRunner run;
+    engine::Content withoutTraining(engine::Content::Default().Root());
+    withoutTraining.SetBuildList({{"One", "one.json", 0}, {"Two", "two.json", 1}});
+    EXPECT_EQ(ChooseLevel::StartScene(withoutTraining), "One") << "a build without the training";
+    engine::Content empty(engine::Content::Default().Root());
+    empty.SetBuildList({});
+    EXPECT_EQ(ChooseLevel::StartScene(empty), "");
+    EXPECT_EQ(ChooseLevel::SavedLevelScene(empty), "");
+  }
 }
 
 }  // namespace

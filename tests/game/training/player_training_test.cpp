@@ -14,6 +14,7 @@
 #include "engine/ui/off_screen_indicator.h"
 #include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
+#include "game/match/saved_keys.h"
 #include "tests/engine/prefs/temp_dir.h"
 #include "tests/game/training/training_scene.h"
 
@@ -173,8 +174,10 @@ TEST_F(Training, CompletionAfterTotalTargetScalesThePanelInAfterASecond) {
     run->Get<ObjectBehaviour>(targets[c.hitsToComplete - 1])->DoAction();
     run->AdvanceSeconds(0.95);
     EXPECT_FALSE(Shown("/Complete"));
+    EXPECT_FALSE(saved_keys::TrainingSeen().Exists());
     run->AdvanceSeconds(0.3);  // 0.25 s into the half-second tween from 0.2
     ASSERT_TRUE(Shown("/Complete"));
+    EXPECT_EQ(saved_keys::TrainingSeen().Read(), 1) << "a finished training is not opened again at start";
     const float half = run->Find("/Complete")->GetTransform().LocalScale().x;
     EXPECT_GT(half, 0.4f);
     EXPECT_LT(half, 0.8f);
@@ -220,7 +223,9 @@ TEST(TrainingControls, SkipLoadsHexagonAndRetryReloadsByBuildIndex) {
   PlayerTraining* again = run.Get<PlayerTraining>("/Player");
   EXPECT_EQ(again->CurrentTarget(), 0);
 
+  EXPECT_FALSE(saved_keys::TrainingSeen().Exists());
   again->SkipTraining();
+  EXPECT_EQ(saved_keys::TrainingSeen().Read(), 1);
   run.Frames(1);
   EXPECT_EQ(world.ActiveScene().name, "Hexagon");
   EXPECT_EQ(world.ActiveSceneBuildIndex(), 0);

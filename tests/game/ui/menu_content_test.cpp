@@ -33,8 +33,9 @@ void Tap(GameRunner& run, const std::string& path) {
 }
 
 TEST(MenuContent, EveryLevelsMenuOpensItsSettingsAndItsLevelWindow) {
-  const std::vector<engine::BuildEntry>& build = engine::Content::Default().BuildList();
-  for (const engine::BuildEntry& entry : build) {
+  const std::vector<const engine::BuildEntry*> build = ChooseLevel::LevelScenes(engine::Content::Default());
+  for (const engine::BuildEntry* level : build) {
+    const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
     saved_keys::Coins().Write(1234);
@@ -57,16 +58,20 @@ TEST(MenuContent, EveryLevelsMenuOpensItsSettingsAndItsLevelWindow) {
     Tap(run, "/Canvas/MainMenu/SideLeft/Levels");
     ASSERT_TRUE(run.Find(kLevels)->ActiveSelf());
     const ChooseLevel* chooser = run.Get<ChooseLevel>(kLevels);
-    ASSERT_EQ(chooser->levels.size(), build.size()) << "the window lists the build list";
+    ASSERT_EQ(chooser->levels.size(), build.size()) << "the window lists the levels, not the training";
     for (std::size_t i = 0; i < build.size(); ++i) {
-      EXPECT_EQ(chooser->levels[i].levelName, build[i].name) << i;
-      EXPECT_NE(chooser->levels[i].levelImage.Get(), nullptr) << "a picture for " << build[i].name;
+      EXPECT_EQ(chooser->levels[i].levelName, build[i]->name) << i;
+      EXPECT_EQ(build[i]->index, static_cast<int>(i)) << "a level's index is its build index";
+      EXPECT_NE(chooser->levels[i].levelImage.Get(), nullptr) << "a picture for " << build[i]->name;
     }
     EXPECT_EQ(run.Get<engine::TextLabel>(std::string(kLevels) + "/Card/Balance/BalanceText")->Text(), "1234");
     Tap(run, std::string(kLevels) + "/Card/Next");
     EXPECT_EQ(chooser->currentLevelIndex, 1);
     Tap(run, std::string(kLevels) + "/Card/Close");
     EXPECT_FALSE(run.Find(kLevels)->ActiveSelf());
+
+    Tap(run, "/Canvas/MainMenu/SideRight/Training");  // the training, open to anyone again
+    EXPECT_EQ(run.GetWorld().ActiveScene().name, "Training");
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   }
 }
