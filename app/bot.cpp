@@ -16,6 +16,7 @@
 #include "game/match/game_manager.h"
 #include "game/player/player_movement.h"
 #include "game/progression/ad_wheel.h"
+#include "game/training/player_training.h"
 #include "game/ui/ui_manager.h"
 
 namespace app {
@@ -67,6 +68,8 @@ void Bot::OnSceneLoaded(const std::string&, int) {
   tappedPlay_ = false;
   tappedWheel_ = false;
   endPanelSeen_ = -1;
+  completeSeen_ = -1;
+  tappedTrainingPlay_ = false;
   releasedUntil_ = 0;
   strafeSide_ = 1;
   hazards_.Reset();
@@ -75,7 +78,12 @@ void Bot::OnSceneLoaded(const std::string&, int) {
 
 void Bot::BeforeFrame() {
   game::UIManager* ui = game::UIManager::instance.Get();
-  if (ui == nullptr) return;
+  if (ui == nullptr) {
+    // No menu: the training level, or a scene the bot has nothing to do in.
+    if (const game::PlayerTraining* trainee = world_.FindComponent<game::PlayerTraining>())
+      PlayTraining(*trainee);
+    return;
+  }
   if (!ui->started) {
     PlayMenu();
     return;
@@ -184,6 +192,49 @@ void Bot::PlayMatch() {
   if (circling) goal = Turned(goal, 90 * strafeSide_);
   const engine::Vec3 direction = SafeDirection(from, goal, true);
   if (circling && glm::dot(direction, goal) < std::cos(kStrafeTurn * kDegToRad)) strafeSide_ = -strafeSide_;
+  if (direction.x == 0 && direction.z == 0) {
+    Release();
+    return;
+  }
+  Hold({direction.x, direction.z});
+}
+
+void Bot::PlayTraining(const game::PlayerTraining& trainee) {
+  if (const engine::SceneObject* complete = trainee.TrainingCompleteCanvas.Get();
+      complete != nullptr && complete->ActiveInHierarchy()) {
+    Release();
+    if (completeSeen_ < 0) completeSeen_ = world_.Time();
+    if (tappedTrainingPlay_ || world_.Time() - completeSeen_ < kReadPanel) return;
+    tappedTrainingPlay_ = engine::UiDriver(world_).Tap(complete->Path() + "/Card/Play");
+    return;
+  }
+  // A moment to read the first panel, as on the menu.
+  if (world_.Time() - sceneStart_ < kMenuDelay) return;
+  const engine::SceneObject* spotObject = trainee.defaultThrowPos.Get();
+  if (spotObject == nullptr || world_.Time() < releasedUntil_) return;
+  const engine::Transform& body = trainee.Object().GetTransform();
+  const engine::Vec3 from = body.Position();
+  const engine::Vec3 spot = spotObject->GetTransform().Position();
+  const engine::Vec3 toSpot = Flat(spot - from);
+  // Armed: turn to the spot and let go once facing it (the throw always goes to the spot; one over the
+  // shoulder would start inside the body).
+  if (trainee.CanThrow() && trainee.HasMoved()) {
+    if (holding_ && glm::dot(Flat(body.Forward()), toSpot) >= std::cos(kTrainingFacing * kDegToRad)) {
+      Release();
+      ++throws_;
+      releasedUntil_ = world_.Time() + kThrowPause;
+      return;
+    }
+    const engine::Vec3 direction = SafeDirection(from, toSpot, false);
+    if (direction.x != 0 || direction.z != 0) Hold({direction.x, direction.z});
+    return;
+  }
+  // The hand is empty: walking is what hands out the bomb, so walk round the spot, drawn back to the circle.
+  const float distance = FlatDistance(spot, from);
+  const engine::Vec3 round = Turned(toSpot, 90 * strafeSide_);
+  const engine::Vec3 goal = Flat(round + toSpot * ((distance - kTrainingRadius) / kTrainingRadius));
+  const engine::Vec3 direction = SafeDirection(from, goal, false);
+  if (glm::dot(direction, goal) < std::cos(kStrafeTurn * kDegToRad)) strafeSide_ = -strafeSide_;
   if (direction.x == 0 && direction.z == 0) {
     Release();
     return;

@@ -6,7 +6,8 @@
 // falling rocks, the road ahead of a car; standing in one, it first gets out), lets go of the stick (which
 // throws) as soon as the enemy the throw aims at stands in front of the character, and circles while the hand
 // is empty; on the end panel it taps the reward wheel, so the rewarded video runs and the multiplied reward
-// is paid.
+// is paid. On the training level it walks round the throw spot until the bomb is handed out, faces the spot
+// and lets go, until the completion panel comes up; there it taps "Play", which leads on to the arena.
 //
 // It reads the game's state but changes it only through engine::UiDriver.
 
@@ -17,11 +18,15 @@
 #include "engine/core/world.h"
 #include "engine/ui/joystick.h"
 
+namespace game {
+class PlayerTraining;
+}  // namespace game
+
 namespace app {
 
 class Bot final : public engine::WorldObserver {
  public:
-  static constexpr double kMenuDelay = 0.5;  ///< s of a scene's life before the bot taps play
+  static constexpr double kMenuDelay = 0.5;  ///< s of a scene's life before the bot taps play or walks
   // s after the end panel opens before the wheel is tapped, drawn in this range like a person's reaction; the
   // video (0.5 s wait, 3 s long) then ends before the decline control shows at 4 s.
   static constexpr double kWheelDelayMin = 0.1;
@@ -41,6 +46,9 @@ class Bot final : public engine::WorldObserver {
   static constexpr float kDegToRad = 3.14159265f / 180.0f;
   static constexpr float kHazardProbeNear = 0.7f;  ///< m ahead, first look for a hazard on the way
   static constexpr float kHazardProbeFar = 1.6f;   ///< m ahead, second look
+  static constexpr float kTrainingRadius = 4.5f;   ///< m from the training's throw spot the bot walks round
+  static constexpr float kTrainingFacing = 25;     ///< degrees off the spot the facing may be for a throw
+  static constexpr double kReadPanel = 1.0;        ///< s the completion panel is looked at before "Play"
 
   explicit Bot(engine::World& world);
   ~Bot() override;
@@ -59,6 +67,7 @@ class Bot final : public engine::WorldObserver {
   void PlayMenu();
   void PlayMatch();
   void PlayEndPanel();
+  void PlayTraining(const game::PlayerTraining& trainee);
   /// Ground under a point ahead of the character (tag "Ground", not sinking).
   [[nodiscard]] bool GroundAt(const engine::Vec3& point) const;
   /// The goal direction, or the nearest direction to it that keeps the character on the floor and, with
@@ -75,6 +84,8 @@ class Bot final : public engine::WorldObserver {
   bool tappedPlay_ = false;
   bool tappedWheel_ = false;
   double endPanelSeen_ = -1;  ///< s of game time the end panel was first seen open; -1 not yet
+  double completeSeen_ = -1;  ///< s of game time the training's completion panel was first seen; -1 not yet
+  bool tappedTrainingPlay_ = false;
   double wheelDelay_ = 0;     ///< s, drawn when the end panel opens
   double releasedUntil_ = 0;  ///< s of game time until which the stick stays released
   float strafeSide_ = 1;      ///< +1 or -1: which way round the bot circles an enemy while its hand is empty

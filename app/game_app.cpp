@@ -164,7 +164,7 @@ int GameApp::OnFinished(int exitCode) {
   return exitCode;
 }
 
-std::string GameApp::StartSceneName() { return game::ChooseLevel::SavedLevelScene(GetWorld().GetContent()); }
+std::string GameApp::StartSceneName() { return game::ChooseLevel::StartScene(GetWorld().GetContent()); }
 
 double GameApp::WallSeconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

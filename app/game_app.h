@@ -35,7 +35,8 @@ class GameApp final : public App {
   void OnBeforeFrame() override;
   bool OnAfterFrame() override;
   int OnFinished(int exitCode) override;
-  /// The level last started from the level selection, else the first level.
+  /// The training level on a first launch, else the level last started from the level selection, else the
+  /// first level.
   std::string StartSceneName() override;
 
  private:

@@ -46,7 +46,7 @@ TEST(WholeRun, TheSameScriptedInputGivesTheSameTrace) {
                            "2.5 stick 0 0\n"
                            "3.0 stick 0 1\n"
                            "4.0 stick 0 0\n";
-  const std::string args = "--seed 9 --seconds 8 --script " + script.string();
+  const std::string args = "--seed 9 --seconds 8 --scene Hexagon --script " + script.string();
   const std::string first = TraceOf(args, "script_first.jsonl");
   EXPECT_EQ(first, TraceOf(args, "script_second.jsonl"));
   EXPECT_NE(first.find("/Canvas/MainMenu/Play"), std::string::npos) << "the script's tap is in the trace";

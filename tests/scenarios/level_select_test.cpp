@@ -72,7 +72,7 @@ TEST(LevelSelect, UnlockPlayAndTheNextRunStartsOnThatLevel) {
 
   const std::vector<std::size_t> scenes = Where(events, {{"ev", "scene"}});
   ASSERT_EQ(scenes.size(), 2u) << first.output;
-  EXPECT_EQ(events[scenes[0]]["name"], "Hexagon");  // a fresh install starts on the first level
+  EXPECT_EQ(events[scenes[0]]["name"], "Hexagon");  // coins saved: no first launch, so the first level
   EXPECT_EQ(events[scenes[1]]["name"], "Platforms");
   EXPECT_FALSE(Where(events, {{"ev", "pref"}, {"key", "Coins"}, {"int", 0}}).empty()) << "bought for 1000";
   EXPECT_FALSE(Where(events, {{"ev", "pref"}, {"key", "LevelUnlocked1"}, {"int", 1}}).empty());

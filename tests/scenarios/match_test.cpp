@@ -145,7 +145,7 @@ TEST(ScriptedRun, MenuHandOverThrowAndEndScreenTimeline) {
                            "1.6 stick 1 0\n"
                            "2.2 stick 0 0\n"
                            "3.5 stick 0 -1\n";
-  const GameRun run = RunGame("--seed 3 --script " + script.string(), "scripted");
+  const GameRun run = RunGame("--seed 3 --scene Hexagon --script " + script.string(), "scripted");
   fs::remove(script);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   ASSERT_TRUE(run.report.is_object()) << run.result.output;
