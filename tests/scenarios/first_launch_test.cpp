@@ -88,12 +88,14 @@ TEST_F(FirstLaunch, TheBotFinishesTheTrainingThenPlaysHexagonAndTheNextRunOpensT
   // The walk panel is up from the start: it goes when the walking starts.
   const std::vector<std::size_t> walk =
       Where(t, {{"ev", "active"}, {"path", "/Canvas/MoveCanvas"}, {"active", false}});
-  const std::vector<std::size_t> aim = Where(t, {{"ev", "active"}, {"path", "/Canvas/AimCanvas"}, {"active", true}});
+  const std::vector<std::size_t> aim =
+      Where(t, {{"ev", "active"}, {"path", "/Canvas/AimCanvas"}, {"active", true}});
   const std::vector<std::size_t> throws = Where(t, {{"ev", "sound"}, {"clip", "ThrowSound"}});
   const std::vector<std::size_t> complete =
       Where(t, {{"ev", "active"}, {"path", "/Canvas/TrainingComplete"}, {"active", true}});
   const std::vector<std::size_t> seen = Where(t, {{"ev", "pref"}, {"key", "TrainingSeen"}, {"int", 1}});
-  const std::vector<std::size_t> play = Where(t, {{"ev", "tap"}, {"path", "/Canvas/TrainingComplete/Card/Play"}});
+  const std::vector<std::size_t> play =
+      Where(t, {{"ev", "tap"}, {"path", "/Canvas/TrainingComplete/Card/Play"}});
   const std::vector<std::size_t> hexagon = Where(t, {{"ev", "scene"}, {"name", "Hexagon"}});
   ASSERT_FALSE(walk.empty());
   ASSERT_FALSE(aim.empty());

@@ -200,7 +200,7 @@ TEST(ScriptedRun, APauseIsResumedByTheScriptOrEndsTheRun) {
                         << kPausedAt << " tap /Canvas/DeathCounter/PauseButton\n"
                         << kResumedAt << " tap /Canvas/PausePanel/Card/Resume\n"
                         << kResumedAt + 0.5 << " stick 0 -1\n";
-  const GameRun resumed = RunGame("--seed 3 --script " + script.string(), "resumed");
+  const GameRun resumed = RunGame("--seed 3 --scene Hexagon --script " + script.string(), "resumed");
   ASSERT_EQ(resumed.result.exitCode, 0) << resumed.result.output;
   EXPECT_EQ(resumed.report["outcome"], "lost") << "walked off the floor after the resume";
   const Json* resume = Find(resumed.trace, {{"ev", "tap"}, {"path", "/Canvas/PausePanel/Card/Resume"}});
@@ -209,7 +209,7 @@ TEST(ScriptedRun, APauseIsResumedByTheScriptOrEndsTheRun) {
 
   std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n"
                         << kPausedAt << " tap /Canvas/DeathCounter/PauseButton\n";
-  const GameRun left = RunGame("--seed 3 --script " + script.string(), "left_paused");
+  const GameRun left = RunGame("--seed 3 --scene Hexagon --script " + script.string(), "left_paused");
   fs::remove(script);
   ASSERT_EQ(left.result.exitCode, 0) << left.result.output;
   EXPECT_EQ(left.report["outcome"], "none");

@@ -1,6 +1,6 @@
-// The shipped training level: it runs cleanly, its parts are wired (the trainee on the object tagged "Player",
-// a target for every one it counts, each with its arrow, the dummy a training enemy, the skip control shown),
-// and a walk then a release in front of the crates burns them.
+// The shipped training level: it runs cleanly, its parts are wired (the trainee on the object tagged
+// "Player", a target for every one it counts, each with its arrow, the dummy a training enemy, the skip
+// control shown), and a walk then a release in front of the crates burns them.
 #include <gtest/gtest.h>
 
 #include <string>
