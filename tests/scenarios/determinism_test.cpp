@@ -36,6 +36,10 @@ TEST(WholeRun, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
     EXPECT_EQ(first, TraceOf(args + "3", "second.jsonl"));
     EXPECT_NE(first, TraceOf(args + "4", "other.jsonl"));
   }
+  // A first launch: the training, then the match it leads to.
+  const std::string launch = TraceOf("--bot --seed 3", "launch_first.jsonl");
+  ASSERT_NE(launch.find("\"name\":\"Training\""), std::string::npos);
+  EXPECT_EQ(launch, TraceOf("--bot --seed 3", "launch_second.jsonl"));
 }
 
 TEST(WholeRun, TheSameScriptedInputGivesTheSameTrace) {

@@ -1,7 +1,8 @@
 // A first launch through the executable, headless: with no preferences the game opens the training level;
 // the bot walks, throws at the crates, sees the completion panel and taps "Play", which leads on to "Hexagon"
-// and a whole match there. The next run with the same preferences opens the level, not the training. The skip
-// control leaves the training at once, and the training stays a tap away on the main menu.
+// and a whole match there. The next run with the same preferences opens the level, not the training. A
+// scripted walk and throw completes it too; "Retry" starts it over, the skip control leaves it, and the main
+// menu opens it again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -129,16 +130,37 @@ TEST_F(FirstLaunch, TheBotFinishesTheTrainingThenPlaysHexagonAndTheNextRunOpensT
   EXPECT_EQ(Scenes(named.trace)[0], "Training");
 }
 
-TEST_F(FirstLaunch, SkipLeavesAtOnceAndTheMenuOpensTheTrainingAgain) {
-  std::ofstream(script) << "0.5  tap /Canvas/Skip\n"
-                           "1.5  tap /Canvas/MainMenu/SideRight/Training\n"
-                           "2.5  quit\n";
+TEST_F(FirstLaunch, AScriptedTrainingCompletesRetriesSkipsAndTheMenuOpensItAgain) {
+  std::ofstream(script) << R"(# walk side to side past the walking time, face the crates, let go
+0.5  stick 1 0
+1.5  stick -1 0
+3.5  stick 1 0
+4.1  stick 0 1
+4.5  stick 0 0
+8.0  tap /Canvas/TrainingComplete/Card/Retry
+8.5  tap /Canvas/Skip
+9.5  tap /Canvas/MainMenu/SideRight/Training
+10.5 quit
+)";
   const LaunchRun run = RunWithTrace("--prefs " + prefs.string() + " --script " + script.string(), trace);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-  EXPECT_EQ(Scenes(run.trace), (std::vector<std::string>{"Training", "Hexagon", "Training"}));
-  EXPECT_FALSE(Where(run.trace, {{"ev", "pref"}, {"key", "TrainingSeen"}, {"int", 1}}).empty());
-  EXPECT_TRUE(Where(run.trace, {{"ev", "log"}, {"level", "error"}}).empty()) << run.result.output;
-  // Reached from the menu, it is still seen: the next start is the level.
+  const std::vector<Json>& t = run.trace;
+  EXPECT_EQ(Scenes(t), (std::vector<std::string>{"Training", "Training", "Hexagon", "Training"}));
+  const std::vector<std::size_t> scenes = Where(t, {{"ev", "scene"}});
+  ASSERT_EQ(scenes.size(), 4u);
+  EXPECT_EQ(t[scenes[1]]["index"], t[scenes[0]]["index"]) << "Retry reloads by build index";
+  // One throw, after the walking time: the bomb comes only from walking, and the release throws it.
+  const std::vector<std::size_t> throws = Where(t, {{"ev", "sound"}, {"clip", "ThrowSound"}});
+  ASSERT_EQ(throws.size(), 1u);
+  EXPECT_NEAR(t[throws[0]]["t"].get<double>(), 4.5, 0.1);
+  // Every crate burnt by that throw: the panel a second after the last one.
+  const std::vector<std::size_t> complete =
+      Where(t, {{"ev", "active"}, {"path", "/Canvas/TrainingComplete"}, {"active", true}});
+  ASSERT_EQ(complete.size(), 1u);
+  EXPECT_LT(complete[0], scenes[1]);
+  EXPECT_FALSE(Where(t, {{"ev", "pref"}, {"key", "TrainingSeen"}, {"int", 1}}).empty());
+  EXPECT_TRUE(Where(t, {{"ev", "log"}, {"level", "error"}}).empty()) << run.result.output;
+  // Seen: the next start is the level.
   const LaunchRun next = RunWithTrace("--seconds 0.5 --prefs " + prefs.string(), trace);
   ASSERT_FALSE(Scenes(next.trace).empty());
   EXPECT_EQ(Scenes(next.trace)[0], "Hexagon");
