@@ -10,7 +10,7 @@ THROW_SPOT = (0, 0, 4.5)  # every throw lands here: the crates stand on it
 # The crates around the spot, all inside one blast (2.6 m), so a throw that lands burns them.
 TARGETS = [(-1.1, 3.9), (1.1, 3.9), (0, 5.3)]
 # The dummy paces behind the crates, close enough to be caught by a blast near the middle.
-DUMMY_PATH = [(-3, 0, 6.8), (3, 0, 6.8)]
+DUMMY_PATH = [(-3, 0, 6.4), (3, 0, 6.4)]
 FLOOR_HALF = (7, 9)        # m, half the lawn's width (x) and depth (z), centred on FLOOR_CENTRE
 FLOOR_CENTRE = (0, 1)
 TRAINEE = "/Player:PlayerTraining"
@@ -67,8 +67,8 @@ def canvas():
         player the camera keeps in the middle."""
         node = {"name": name, "layer": L_UI, "active": False,
                 "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
-                "children": [image("Backing", "Panel", [720, 130], [0, -200], "#1b1f3bd0", (0.5, 1), (0.5, 1), [
-                    label("Text", text, [680, 100], [0, 0], 62, "#ffffff")])] + list(children)}
+                "children": [image("Backing", "Panel", [700, 116], [0, -165], "#1b1f3bb0", (0.5, 1), (0.5, 1), [
+                    label("Text", text, [660, 96], [0, 0], 60, "#ffffff")])] + list(children)}
         return node
 
     # Low on the screen, where the stick is used: the hand sweeps the way a thumb does.
@@ -85,7 +85,7 @@ def canvas():
          "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
         "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
             image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
-    title = label("Title", "TRAINING", [500, 90], [0, -75], 72, "#ffd23f", (0.5, 1), (0.5, 1))
+    title = label("Title", "TRAINING", [500, 80], [0, -70], 64, "#ffd23f", (0.5, 1), (0.5, 1))
     # Top right, small but a full control's height: leaves for the arena at any moment.
     skip = tap("Skip", "Skip", "Panel", [230, 110], [-40, -70], "#1b1f3bd0", TRAINEE, "SkipTraining",
                [label("SkipText", "Skip", [210, 90], [0, 0], 56, "#ffffff")], (1, 1), (1, 1))
@@ -114,9 +114,12 @@ def scene():
                            "defaultThrowPos": "/ThrowSpot", "totalTarget": len(TARGETS),
                            "TrainingCompleteCanvas": "/Canvas/TrainingComplete"}}}}
     # A training dummy: takes a fixed 30 a hit, needs no pooler, and never throws (it sees nobody it could bomb).
+    # Its hands stay empty: the hand it would show a bomb in is an empty object.
     dummy = {"template": "EnemyBrute", "name": "Dummy", "position": list(DUMMY_PATH[0]), "rotation": [0, 90, 0],
-             "set": {"": {"AIMovement": {"enabled": True, "TrainingAi": True},
-                          "OffScreenIndicator": {"enabled": True}, "Health": {"maxHealth": 150}}}}
+             "set": {"": {"AIMovement": {"enabled": True, "TrainingAi": True, "myBomb": "/Dummy/EmptyHand"},
+                          "OffScreenIndicator": {"enabled": True}, "Health": {"maxHealth": 150}},
+                     "hip/spine/arm_upper_r/arm_lower_r/myBomb": {"active": False}},
+             "children": [{"name": "EmptyHand"}]}
     objs = [
         {"name": "Sun", "rotation": [50, -30, 0], "components": [
             {"type": "DirectionalLight", "intensity": 1.1, "shadows": True, "shadowDistance": 40},
@@ -177,6 +180,11 @@ def trainee_template(character):
         "myBomb": moves["myBomb"], "bombCooldownSpeed": moves["bombCooldownSpeed"], "h": moves["h"],
         "gravity": moves["gravity"], "trajectoryResolution": moves["trajectoryResolution"]})
     t["children"] = [c for c in t["children"] if c["name"] not in ("HealthBar", "defaultThrowPos")]
+    # The hand is empty until walking hands out the first bomb.
+    hand = next(c for c in t["children"] if c["name"] == "hip")
+    for name in moves["myBomb"].strip("/").split("/")[1:]:
+        hand = next(c for c in hand["children"] if c["name"] == name)
+    hand["active"] = False
     return t
 
 
