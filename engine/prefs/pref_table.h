@@ -39,6 +39,10 @@ class PrefTable {
   /// The stored value, or nullptr; valid until the next Set.
   [[nodiscard]] const PrefValue* Find(std::string_view key) const;
   [[nodiscard]] std::size_t Size() const { return values_.size(); }
+  template <class F>
+  void ForEach(F&& visit) const {
+    for (const auto& [key, value] : values_) visit(key, value);
+  }
 
  private:
   // Lets lookups take a string_view without building a std::string per read.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/result.h"
 #include "engine/prefs/pref_table.h"
@@ -45,6 +46,8 @@ class Preferences {
   /// `defaultValue` when the key is missing or holds a float), stores `change` of it and returns what was
   /// stored. Increments (coins) go through here, so two copies on one store add up.
   virtual int UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) = 0;
+  /// Every key and its value as the store holds them now (a replay starts from these).
+  [[nodiscard]] virtual PrefTable All() const = 0;
   /// Flushes to persistent storage. Writes are already kept if the process dies; Save also makes them survive
   /// a power loss.
   virtual void Save() = 0;
@@ -70,6 +73,7 @@ class MemoryPreferences final : public Preferences {
   void SetInt(std::string_view key, int value) override;
   void SetFloat(std::string_view key, float value) override;
   int UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) override;
+  [[nodiscard]] PrefTable All() const override { return values_; }
   void Save() override;
 
  private:
@@ -84,8 +88,10 @@ class SqlitePreferences final : public Preferences {
  public:
   /// Opens or creates the store at `path`, creating its directory. A file that is not a readable preferences
   /// database (not SQLite, another layout, damaged) is renamed to `<path>.corrupt-<UTC time>` together with
-  /// its -wal/-shm/-journal files, with a warning naming both paths, and a fresh store starts in its place.
-  /// Fails, touching nothing, when the directory or file cannot be created or written.
+  /// its -wal/-shm/-journal files, with a warning naming both paths, and a fresh store starts in its place;
+  /// when the damaged file is our layout, the fresh store starts with every valid row that could be read from
+  /// it. Fails, touching nothing, when the directory or file cannot be created or written, or when `path`
+  /// exists but is no regular file (a folder, a device).
   [[nodiscard]] static Result<std::unique_ptr<SqlitePreferences>> Open(const std::string& path);
   ~SqlitePreferences() override;
 
@@ -96,16 +102,31 @@ class SqlitePreferences final : public Preferences {
   void SetFloat(std::string_view key, float value) override;
   /// Reads, changes and writes inside one immediate transaction.
   int UpdateInt(std::string_view key, int defaultValue, const std::function<int(int)>& change) override;
+  [[nodiscard]] PrefTable All() const override {
+    Refresh();
+    return cache_;
+  }
   /// Also retries any write that failed earlier (disk full, database busy).
   void Save() override;
 
   [[nodiscard]] const std::string& Path() const { return path_; }
 
  private:
+  /// What a damaged file of our layout still held.
+  struct Salvage {
+    bool found = false;     ///< the file was ours and its rows were read
+    bool complete = false;  ///< every row was reached (else the read stopped at the damage)
+    PrefTable rows;
+    std::vector<std::string> skipped;  ///< keys of rows that break the table's rules
+  };
+
   SqlitePreferences() = default;
-  /// One attempt at opening; on failure `damaged` tells whether the file itself is at fault.
+  /// One attempt at opening; on failure `damaged` tells whether the file itself is at fault, and a damaged
+  /// file of our layout leaves its readable rows in `salvage`.
   [[nodiscard]] static std::unique_ptr<SqlitePreferences> Connect(const std::string& path, std::string& error,
-                                                                  bool& damaged);
+                                                                  bool& damaged, Salvage* salvage = nullptr);
+  /// Writes `rows` into this (fresh) store in one transaction.
+  [[nodiscard]] bool Adopt(const PrefTable& rows);
   [[nodiscard]] bool LoadRows(std::string& error, bool& damaged);
   /// Loads the rows again when another connection has committed since the last look; keys whose last write
   /// failed keep this run's value.

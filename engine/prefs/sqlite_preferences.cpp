@@ -76,6 +76,23 @@ std::string UtcStamp() {
   return text;
 }
 
+// A key from a damaged file as a message shows it: control and non-ASCII bytes escaped, cut short.
+std::string Printable(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += Cat("\\x", kHex[c >> 4], kHex[c & 15]);
+    }
+  }
+  if (text.size() > kLongest) out += "...";
+  return out;
+}
+
 bool Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
@@ -99,6 +116,38 @@ Result<std::string> MoveAside(const std::string& path) {
   return aside;
 }
 
+// The stored value of one row, or nothing when the row breaks what our writes keep (only an outside edit
+// does).
+std::optional<PrefValue> RowValue(sqlite3_stmt* row, int typeColumn, int valueColumn) {
+  const auto* typeText = sqlite3_column_text(row, typeColumn);
+  const std::string_view type =
+      typeText == nullptr ? std::string_view() : reinterpret_cast<const char*>(typeText);
+  const sqlite3_int64 value = sqlite3_column_int64(row, valueColumn);
+  const bool valid = sqlite3_column_type(row, typeColumn) == SQLITE_TEXT &&
+                     sqlite3_column_type(row, valueColumn) == SQLITE_INTEGER && value >= INT_MIN &&
+                     value <= INT_MAX && (type == kTypeInt || type == kTypeFloat);
+  if (!valid) return std::nullopt;
+  return PrefValue{type == kTypeInt ? PrefValue::Type::Int : PrefValue::Type::Float,
+                   static_cast<std::int32_t>(value)};
+}
+
+// Every valid row into `into`; `skipped` gets the keys of invalid ones. SQLITE_DONE or the error code.
+int ReadRows(sqlite3* db, PrefTable& into, std::vector<std::string>* skipped) {
+  Statement rows(db, "SELECT key, type, value FROM prefs");
+  int code = SQLITE_OK;
+  while ((code = rows.Step()) == SQLITE_ROW) {
+    // Our writes bind every key as text; a key of another type comes only from an outside edit.
+    const bool textKey = sqlite3_column_type(rows.Get(), 0) == SQLITE_TEXT;
+    const std::optional<PrefValue> value = RowValue(rows.Get(), 1, 2);
+    if (value && textKey) {
+      into.Set(rows.Text(0), *value);
+    } else if (skipped != nullptr) {
+      skipped->push_back(rows.Text(0));
+    }
+  }
+  return code;
+}
+
 }  // namespace
 
 SqlitePreferences::~SqlitePreferences() {
@@ -109,7 +158,7 @@ SqlitePreferences::~SqlitePreferences() {
 }
 
 std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string& path, std::string& error,
-                                                              bool& damaged) {
+                                                              bool& damaged, Salvage* salvage) {
   std::unique_ptr<SqlitePreferences> store(new SqlitePreferences);
   store->path_ = path;
   damaged = false;
@@ -126,17 +175,6 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
   // Check what is there before changing anything, so a foreign file is moved aside as it was found: until the
   // file passes, closing must neither checkpoint its log into it nor delete that log.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  {
-    Statement check(db, "PRAGMA quick_check");
-    code = check.Step();
-    if (code != SQLITE_ROW) return fail(code, "cannot read");
-    const std::string verdict = check.Text(0);
-    if (verdict != "ok") {
-      damaged = true;
-      error = Cat("damaged: ", verdict);
-      return nullptr;
-    }
-  }
   int version = -1;
   {
     Statement pragma(db, "PRAGMA user_version");
@@ -154,8 +192,25 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
     }
     if (code != SQLITE_DONE) return fail(code, "cannot read the layout");
   }
+  const bool ourLayout = objects.size() == 1 && ours && version == kSchemaVersion;
+  {
+    Statement check(db, "PRAGMA quick_check");
+    code = check.Step();
+    const std::string verdict = code == SQLITE_ROW ? check.Text(0) : std::string();
+    if (verdict != "ok") {
+      damaged = code == SQLITE_ROW || IsDamage(code);
+      error = code == SQLITE_ROW ? Cat("damaged: ", verdict) : Cat("cannot read: ", sqlite3_errmsg(db));
+      // Rows that break the table's rules (an outside edit, a bad sector) cost only themselves: what can
+      // still be read is handed back for the fresh store.
+      if (damaged && ourLayout && salvage != nullptr) {
+        salvage->found = true;
+        salvage->complete = ReadRows(db, salvage->rows, &salvage->skipped) == SQLITE_DONE;
+      }
+      return nullptr;
+    }
+  }
   const bool fresh = objects.empty() && version == 0;
-  if (!fresh && !(objects.size() == 1 && ours && version == kSchemaVersion)) {
+  if (!fresh && !ourLayout) {
     damaged = true;
     std::string list;
     for (const auto& o : objects) list += (list.empty() ? "" : ", ") + o;
@@ -210,39 +265,6 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Connect(const std::string&
   return store;
 }
 
-namespace {
-
-// The stored value of one row, or nothing when the row breaks what our writes keep (only an outside edit
-// does).
-std::optional<PrefValue> RowValue(sqlite3_stmt* row, int typeColumn, int valueColumn) {
-  const auto* typeText = sqlite3_column_text(row, typeColumn);
-  const std::string_view type =
-      typeText == nullptr ? std::string_view() : reinterpret_cast<const char*>(typeText);
-  const sqlite3_int64 value = sqlite3_column_int64(row, valueColumn);
-  const bool valid = sqlite3_column_type(row, valueColumn) == SQLITE_INTEGER && value >= INT_MIN &&
-                     value <= INT_MAX && (type == kTypeInt || type == kTypeFloat);
-  if (!valid) return std::nullopt;
-  return PrefValue{type == kTypeInt ? PrefValue::Type::Int : PrefValue::Type::Float,
-                   static_cast<std::int32_t>(value)};
-}
-
-// Every valid row into `into`; `skipped` gets the keys of invalid ones. SQLITE_DONE or the error code.
-int ReadRows(sqlite3* db, PrefTable& into, std::vector<std::string>* skipped) {
-  Statement rows(db, "SELECT key, type, value FROM prefs");
-  int code = SQLITE_OK;
-  while ((code = rows.Step()) == SQLITE_ROW) {
-    const std::optional<PrefValue> value = RowValue(rows.Get(), 1, 2);
-    if (value) {
-      into.Set(rows.Text(0), *value);
-    } else if (skipped != nullptr) {
-      skipped->push_back(rows.Text(0));
-    }
-  }
-  return code;
-}
-
-}  // namespace
-
 bool SqlitePreferences::LoadRows(std::string& error, bool& damaged) {
   std::vector<std::string> skipped;
   const int code = ReadRows(db_, cache_, &skipped);
@@ -286,9 +308,17 @@ Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::st
       return Error{Cat("Cannot create the preferences directory ", parent.string(), ": ", ec.message())};
     if (created) LogMessage("Preferences are kept in ", path, " (folder created)");
   }
+  {
+    // A folder or a device is no damaged database: moving it aside or writing into it would be wrong.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st))
+      return Error{Cat("Preferences path ", path, " is not a regular file")};
+  }
   std::string error;
   bool damaged = false;
-  auto store = Connect(path, error, damaged);
+  Salvage salvage;
+  auto store = Connect(path, error, damaged, &salvage);
   if (store) return store;
   if (!damaged) return Error{Cat("Cannot open preferences database ", path, ": ", error)};
 
@@ -297,11 +327,49 @@ Result<std::unique_ptr<SqlitePreferences>> SqlitePreferences::Open(const std::st
     return Error{
         Cat("Preferences database ", path, " is unreadable (", error, ") and ", aside.ErrorMessage())};
   }
-  LogWarning("Preferences database ", path, " was unreadable (", error, "); moved it to ", aside.Value(),
-             " and started a fresh store");
   store = Connect(path, error, damaged);
-  if (store) return store;
-  return Error{Cat("Cannot create a fresh preferences database ", path, ": ", error)};
+  if (!store) {
+    LogWarning("Preferences database ", path, " was unreadable; moved it to ", aside.Value());
+    return Error{Cat("Cannot create a fresh preferences database ", path, ": ", error)};
+  }
+  std::string kept;
+  if (salvage.found) {
+    if (!store->Adopt(salvage.rows)) {
+      // The fresh store stays; this run still has the rows in its cache and Save retries them.
+      LogError("Cannot copy the readable rows of ", aside.Value(), " into ", path);
+    }
+    kept = Cat(" with the ", salvage.rows.Size(), " keys it could read");
+    if (!salvage.skipped.empty()) {
+      std::string keys;
+      constexpr std::size_t kNamed = 3;
+      for (std::size_t i = 0; i < salvage.skipped.size() && i < kNamed; ++i)
+        keys += Cat(i == 0 ? "" : ", ", '"', Printable(salvage.skipped[i]), '"');
+      if (salvage.skipped.size() > kNamed) keys += ", ...";
+      kept += Cat(" (", salvage.skipped.size(), " rows with invalid values dropped: ", keys, ")");
+    }
+    if (!salvage.complete) kept += " (the rest could not be read)";
+  }
+  LogWarning("Preferences database ", path, salvage.found ? " was damaged (" : " was unreadable (", error,
+             "); moved it to ", aside.Value(), " and started a fresh store", kept);
+  return store;
+}
+
+bool SqlitePreferences::Adopt(const PrefTable& rows) {
+  if (rows.Size() == 0) return true;
+  rows.ForEach([&](const std::string& key, PrefValue value) { cache_.Set(key, value); });
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    rows.ForEach([&](const std::string& key, PrefValue) { unsaved_.insert(key); });
+    return false;
+  }
+  bool stored = true;
+  rows.ForEach([&](const std::string& key, PrefValue value) { stored = stored && Store(key, value); });
+  if (stored && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    seenVersion_ = DataVersion();
+    return true;
+  }
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  rows.ForEach([&](const std::string& key, PrefValue) { unsaved_.insert(key); });
+  return false;
 }
 
 int SqlitePreferences::GetInt(std::string_view key, int defaultValue) const {

@@ -179,6 +179,67 @@ TEST(SqlitePreferences, DamagedFileIsMovedAsideWithItsLogAndAFreshStoreStarts) {
   }
 }
 
+// Rows only an outside edit can make (the table's checks switched off): the file is moved aside as before,
+// but the fresh store keeps every good row, so 500 coins stay 500.
+TEST(SqlitePreferences, BadRowsCostOnlyThemselves) {
+  const struct {
+    const char* name;
+    const char* row;  // key 'Bad'
+    bool movedAside;
+  } cases[] = {
+      {"text value", "('Bad', 'int', 'lots')", true},
+      {"blob value", "('Bad', 'int', X'00ff')", true},
+      {"2^40", "('Bad', 'int', 1099511627776)", true},
+      {"unknown type", "('Bad', 'double', 7)", true},
+      // Passes the table's checks, so the file stays and only the row is skipped.
+      {"real value", "('Bad', 'float', 1.5)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("prefs.sqlite");
+    {
+      auto store = OpenOk(path);
+      ASSERT_NE(store, nullptr);
+      store->SetInt("Coins", 500);
+      store->SetFloat("Volume", 0.25f);
+      store->SetInt("Level", -3);
+    }
+    Exec(path, Cat("PRAGMA ignore_check_constraints = ON; INSERT INTO prefs VALUES ", c.row, ";").c_str());
+    const std::string original = ReadBytes(path);
+
+    LogCapture capture;
+    auto store = OpenOk(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Coins"), 500);
+    EXPECT_EQ(store->GetFloat("Volume"), 0.25f);
+    EXPECT_EQ(store->GetInt("Level"), -3);
+    EXPECT_FALSE(store->HasKey("Bad"));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1) << capture.Dump();
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "\"Bad\"")) << capture.Dump();
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0) << capture.Dump();
+    const std::vector<std::string> aside = MovedAside(dir, "prefs.sqlite");
+    ASSERT_EQ(aside.size(), c.movedAside ? 1u : 0u);
+    if (c.movedAside) {
+      EXPECT_TRUE(ReadBytes(aside[0]) == original)
+          << "the damaged file was changed before it was moved aside";
+      EXPECT_TRUE(capture.Contains(LogLevel::Warning, "3 keys")) << capture.Dump();
+    }
+
+    // The kept rows are in the file, not only in this run's memory, and the file is sound now.
+    store.reset();
+    LogCapture again;
+    auto reopened = OpenOk(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetInt("Coins"), 500);
+    EXPECT_EQ(reopened->GetFloat("Volume"), 0.25f);
+    EXPECT_EQ(MovedAside(dir, "prefs.sqlite").size(), aside.size());
+    if (c.movedAside) {
+      EXPECT_EQ(again.Count(LogLevel::Warning), 0) << again.Dump();
+    }
+  }
+}
+
 TEST(SqlitePreferences, UnusableLocationFallsBackToMemoryAndTouchesNothing) {
   TempDir dir;
   WriteBytes(dir.File("plain-file"), "not a directory");
@@ -186,10 +247,12 @@ TEST(SqlitePreferences, UnusableLocationFallsBackToMemoryAndTouchesNothing) {
   const std::string cases[] = {
       dir.File("plain-file/sub/prefs.sqlite"),  // its directory cannot be created (even by root)
       dir.File("a-directory"),                  // the path names a directory, which is no damaged database
+      "/dev/null",                              // a device: SQLite would make an empty store of it
   };
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
     LogCapture capture;
+    EXPECT_FALSE(SqlitePreferences::Open(path).Ok());
     auto store = OpenPreferences(path);
     ASSERT_NE(dynamic_cast<MemoryPreferences*>(store.get()), nullptr);
     EXPECT_EQ(capture.Count(LogLevel::Error), 1) << capture.Dump();
@@ -197,6 +260,7 @@ TEST(SqlitePreferences, UnusableLocationFallsBackToMemoryAndTouchesNothing) {
     EXPECT_EQ(store->GetInt("still"), 2);
   }
   EXPECT_EQ(ReadBytes(dir.File("plain-file")), "not a directory");
+  EXPECT_FALSE(fs::exists("/dev/null-wal") || fs::exists("/dev/null-journal"));
   EXPECT_TRUE(fs::is_directory(dir.File("a-directory")));
   EXPECT_TRUE(MovedAside(dir, "a-directory").empty());
 }
