@@ -372,6 +372,7 @@ void PhysicsWorld::Flush() {
   }
   if (!dirty_) return;
   dirty_ = false;
+  ++settles_;
   for (std::size_t i = 0; i < colliders_.size(); ++i) {
     if (colliders_[i]->placementDirty_) PlaceCollider(*colliders_[i]);
   }

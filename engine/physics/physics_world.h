@@ -74,6 +74,11 @@ class PhysicsWorld final : public EngineSystem {
 
   /// Applies pending joins and pushes every moved static or kinematic pose now (queries see them at once).
   void SyncTransforms();
+  /// Applies pending shape, placement and joint changes, as every query does first. When that happens changes
+  /// the order Bullet keeps its bodies in, so a replay applies them at the moments the recorded run's queries
+  /// did (Settles counts the times there was something to apply).
+  void Settle() { Flush(); }
+  [[nodiscard]] std::uint64_t Settles() const { return settles_; }
 
   /// Pairs currently touching (for tests and the trace).
   [[nodiscard]] std::size_t TouchingPairCount() const { return touching_.size(); }
@@ -118,6 +123,7 @@ class PhysicsWorld final : public EngineSystem {
   };
 
   void Flush();
+  std::uint64_t settles_ = 0;
   void PlaceCollider(Collider& c);
   void RebuildBody(RigidBody& b);
   void RefreshJoints();
