@@ -169,7 +169,7 @@ int App::Run() {
       }
     }
 #endif
-    OnBeforeFrame();
+    dt = OnBeforeFrame(dt);
     world_->Frame(dt);
 #ifdef BLASTYARD_HAS_SDL
     if (platform_ != nullptr && platform_->input != nullptr) {

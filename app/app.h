@@ -33,14 +33,17 @@ class App {
   [[nodiscard]] std::optional<double> WindowFps() const;
 
  protected:
+  /// Before Run: a replay sets the options it recorded.
+  [[nodiscard]] AppOptions& MutableOptions() { return options_; }
   /// Once the world exists, before the platform starts and the first scene loads (observers that must see
   /// that load attach here); false stops the run (code 1).
   virtual bool OnWorldCreated() { return true; }
   /// After the platform is up and the first scene is loaded, before the first frame; false stops the run
   /// (code 1).
   virtual bool OnStarted() { return true; }
-  /// Before each World::Frame.
-  virtual void OnBeforeFrame() {}
+  /// Before each World::Frame, with the frame time the platform measured (1/60 s headless); returns the
+  /// frame time to run (a replay gives the recorded one).
+  virtual double OnBeforeFrame(double dt) { return dt; }
   /// After each World::Frame; return true to end the run.
   virtual bool OnAfterFrame() { return false; }
   /// Once, after the last frame, with the exit code so far; returns the final one.

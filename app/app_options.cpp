@@ -23,7 +23,7 @@ std::string Usage() {
   return "usage: blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]\n"
          "                 [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]\n"
          "                 [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]\n"
-         "                 [--help]\n"
+         "                 [--record FILE | --replay FILE] [--help]\n"
          "\n"
          "  --scene NAME        load a scene of content/build.json by name (default: the first)\n"
          "  --scene-file PATH   load a scene file instead (templates and assets still come from content/)\n"
@@ -44,12 +44,17 @@ std::string Usage() {
          "  --width W --height H  window size (default 540 x 960), or the headless picture's size\n"
          "  --fps               in a window, log frames per second and the 50th and 99th percentile frame\n"
          "                      time every 3 s; the exit report gains the run's fps\n"
-         "  --uncapped          in a window, draw as fast as the machine can (no vsync, no frame pacing)\n";
+         "  --uncapped          in a window, draw as fast as the machine can (no vsync, no frame pacing)\n"
+         "  --record FILE       write a replay: the seed, the first scene, the screen size, the preferences\n"
+         "                      and every input with its frame (attach it to a bug report)\n"
+         "  --replay FILE       play a replay back headless, frame by frame as it was recorded; takes\n"
+         "                      --trace, --screenshot and --seconds, and keeps the preferences in memory\n";
 }
 
 engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& args) {
   AppOptions o;
   bool haveAt = false;
+  std::vector<std::string_view> given;  // what a replay would contradict
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     auto value = [&](std::string_view& out) -> bool {
@@ -58,6 +63,7 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
       return true;
     };
     std::string_view v;
+    given.push_back(arg);
     if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--headless") {
@@ -69,13 +75,15 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
     } else if (arg == "--uncapped") {
       o.uncapped = true;
     } else if (arg == "--scene" || arg == "--scene-file" || arg == "--screenshot" || arg == "--prefs" ||
-               arg == "--script" || arg == "--trace") {
+               arg == "--script" || arg == "--trace" || arg == "--record" || arg == "--replay") {
       if (!value(v) || v.empty()) return Error{std::string(arg) + " needs a value"};
       std::string& field = arg == "--scene"        ? o.scene
                            : arg == "--scene-file" ? o.sceneFile
                            : arg == "--prefs"      ? o.prefs
                            : arg == "--script"     ? o.script
                            : arg == "--trace"      ? o.trace
+                           : arg == "--record"     ? o.record
+                           : arg == "--replay"     ? o.replay
                                                    : o.screenshot;
       field = std::string(v);
     } else if (arg == "--seed") {
@@ -114,6 +122,16 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
   if (!o.screenshot.empty() && !haveAt)
     return Error{"--screenshot needs --at T (the game time of the frame)"};
   if (o.screenshot.empty() && haveAt) return Error{"--at needs --screenshot FILE"};
+  if (!o.replay.empty()) {
+    // The replay holds the run's start; only what watches the run may be added.
+    for (const std::string_view arg : given) {
+      if (arg == "--replay" || arg == "--trace" || arg == "--screenshot" || arg == "--at" ||
+          arg == "--seconds" || arg == "--headless")
+        continue;
+      return Error{"--replay plays the run its file holds; it does not take " + std::string(arg)};
+    }
+    o.headless = true;
+  }
   return o;
 }
 

@@ -3,7 +3,8 @@
 //
 //   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]
 //             [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]
-//             [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped] [--help]
+//             [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]
+//             [--record FILE | --replay FILE] [--help]
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,8 @@ struct AppOptions {
   bool bot = false;                   ///< the built-in player plays the match
   std::string script;                 ///< timed input file
   std::string trace;                  ///< event trace file, one JSON object a line
+  std::string record;                 ///< replay file to write: the run's start and every input
+  std::string replay;                 ///< replay file to play back headless
   std::string screenshot;             ///< PNG file for the frame at `at`
   double at = 0;                      ///< s of game time of the screenshot
   int width = 540;                    ///< window points, or headless picture pixels

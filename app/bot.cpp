@@ -59,7 +59,10 @@ bool Standing(const engine::SceneObject& enemy) {
 
 }  // namespace
 
-Bot::Bot(engine::World& world) : world_(world) { world_.AddObserver(this); }
+Bot::Bot(engine::World& world)
+    : world_(world), random_(engine::Random::Global().SeedValue() ^ 0xb0bb0bb0bb0bb0bbull) {
+  world_.AddObserver(this);
+}
 
 Bot::~Bot() { world_.RemoveObserver(this); }
 
@@ -112,8 +115,7 @@ void Bot::PlayEndPanel() {
   if (panel == nullptr || wheel == nullptr || !panel->ActiveInHierarchy()) return;
   if (endPanelSeen_ < 0) {
     endPanelSeen_ = world_.Time();
-    wheelDelay_ = engine::Random::Global().Range(static_cast<float>(kWheelDelayMin),
-                                                 static_cast<float>(kWheelDelayMax));
+    wheelDelay_ = random_.Range(static_cast<float>(kWheelDelayMin), static_cast<float>(kWheelDelayMax));
   }
   if (world_.Time() - endPanelSeen_ < wheelDelay_) return;
   tappedWheel_ = engine::UiDriver(world_).Tap(wheel->Object().Path());

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/bot_hazards.h"
+#include "engine/base/random.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 #include "engine/ui/joystick.h"
@@ -94,6 +95,8 @@ class Bot final : public engine::WorldObserver {
   engine::Ref<engine::Joystick> stick_;
   BotHazards hazards_;
   int throws_ = 0;
+  // The bot's own draws: a replay plays its inputs without it, so it must not take from the game's source.
+  engine::Random random_;
 };
 
 }  // namespace app

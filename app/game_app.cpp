@@ -22,6 +22,8 @@ GameApp::GameApp(AppOptions options) : App(std::move(options)) {}
 GameApp::~GameApp() {
   // Observers go before the world they watch.
   if (trace_) trace_->Detach();
+  if (recorder_) recorder_->Detach();
+  replayPlayer_.reset();
   scriptPlayer_.reset();
   bot_.reset();
   report_.reset();
@@ -53,6 +55,18 @@ bool Inside(const std::string& path, const std::string& dir) {
 }  // namespace
 
 engine::Status GameApp::Prepare() {
+  if (!Options().replay.empty()) {
+    engine::Result<Replay> loaded = Replay::Load(Options().replay);
+    if (!loaded) return engine::Error{loaded.ErrorMessage()};
+    replay_ = loaded.Take();
+    AppOptions& start = MutableOptions();
+    start.seed = replay_->seed;
+    start.scene = replay_->scene;
+    start.sceneFile = replay_->sceneFile;
+    start.width = replay_->width;
+    start.height = replay_->height;
+    start.prefs = ":memory:";  // the replay brings the store as it was; the player's own is not touched
+  }
   const AppOptions& o = Options();
   prefsPath_ = o.prefs.empty() ? engine::DefaultPreferencesPath() : o.prefs;
   if (prefsPath_ != ":memory:") {
@@ -73,10 +87,11 @@ engine::Status GameApp::Prepare() {
   }
   if (!o.script.empty()) inputs.emplace_back("the script", o.script);
   if (!o.sceneFile.empty()) inputs.emplace_back("the scene file", o.sceneFile);
+  if (!o.replay.empty()) inputs.emplace_back("the replay file", o.replay);
   const std::string contentRoot = engine::Content::Default().Root();
-  for (const auto& [flag, output] :
-       {std::pair<const char*, const std::string&>{"--trace", o.trace},
-        std::pair<const char*, const std::string&>{"--screenshot", o.screenshot}}) {
+  for (const auto& [flag, output] : {std::pair<const char*, const std::string&>{"--trace", o.trace},
+                                     std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
+                                     std::pair<const char*, const std::string&>{"--record", o.record}}) {
     if (output.empty()) continue;
     for (const auto& [what, input] : inputs) {
       if (SameFile(output, input)) return engine::Error{std::string(flag) + " " + output + " is " + what};
@@ -88,6 +103,9 @@ engine::Status GameApp::Prepare() {
   }
   if (!o.trace.empty() && !o.screenshot.empty() && SameFile(o.trace, o.screenshot))
     return engine::Error{"--trace and --screenshot name the same file"};
+  if (!o.record.empty() && ((!o.trace.empty() && SameFile(o.record, o.trace)) ||
+                            (!o.screenshot.empty() && SameFile(o.record, o.screenshot))))
+    return engine::Error{"--record names the same file as --trace or --screenshot"};
 
   if (!Options().script.empty()) {
     engine::Result<Script> loaded = Script::Load(Options().script);
@@ -99,17 +117,31 @@ engine::Status GameApp::Prepare() {
     std::string error;
     if (!trace_->Open(Options().trace, error)) return engine::Error{error};
   }
+  if (!Options().record.empty()) {
+    recorder_ = std::make_unique<Recorder>();
+    std::string error;
+    if (!recorder_->Open(Options().record, error)) return engine::Error{error};
+  }
   return {};
 }
 
 bool GameApp::OnWorldCreated() {
   started_ = std::chrono::steady_clock::now();
-  engine::SetPlayerPrefs(engine::OpenPreferences(prefsPath_));
   engine::World& world = GetWorld();
+  if (replay_) {
+    replayPlayer_ = std::make_unique<ReplayPlayer>(world, std::move(*replay_));
+    engine::SetPlayerPrefs(replayPlayer_->MakePreferences());
+  } else {
+    engine::SetPlayerPrefs(engine::OpenPreferences(prefsPath_));
+  }
+  if (recorder_) recorder_->Attach(world, engine::PlayerPrefs(), Options().sceneFile);
   // Attached before the first scene loads, so the trace and the report see that load too.
   if (trace_) trace_->Attach(world);
   report_ = std::make_unique<ExitReport>(world);
-  if (script_) scriptPlayer_ = std::make_unique<ScriptPlayer>(world, std::move(*script_));
+  if (script_) {
+    scriptPlayer_ = std::make_unique<ScriptPlayer>(world, std::move(*script_));
+    if (recorder_) scriptPlayer_->SetAdObserver([this](engine::AdOutcome ad) { recorder_->NoteAd(ad); });
+  }
   if (Options().bot) bot_ = std::make_unique<Bot>(world);
   return true;
 }
@@ -119,14 +151,25 @@ bool GameApp::OnStarted() {
   return true;
 }
 
-void GameApp::OnBeforeFrame() {
+double GameApp::OnBeforeFrame(double dt) {
+  if (replayPlayer_) dt = replayPlayer_->BeforeFrame();
+  if (recorder_) recorder_->BeginFrame(dt);
   if (scriptPlayer_) scriptPlayer_->BeforeFrame();
   if (bot_) bot_->BeforeFrame();
+  if (recorder_) recorder_->FrameStarts();
+  return dt;
 }
 
 bool GameApp::OnAfterFrame() {
   report_->AfterFrame();
   if (trace_ && trace_->Failed()) return true;
+  if (recorder_ && recorder_->Failed()) return true;
+  if (replayPlayer_) {
+    replayPlayer_->AfterFrame();
+    // A replay ends where its run ended; one cut short by a crash runs on as a headless run would.
+    if (replayPlayer_->Finished()) return true;
+    if (replayPlayer_->HasEnd()) return false;
+  }
   if (scriptPlayer_ && scriptPlayer_->QuitRequested()) return true;
   if (!Options().headless || Options().seconds) return false;
   const double now = GetWorld().UnscaledTime();
@@ -153,6 +196,13 @@ bool GameApp::OnAfterFrame() {
 
 int GameApp::OnFinished(int exitCode) {
   engine::PlayerPrefs().Save();
+  if (recorder_) {
+    recorder_->Finish();
+    if (recorder_->Failed()) {
+      std::fprintf(stderr, "blastyard: %s\n", recorder_->FailureMessage().c_str());
+      exitCode = 1;
+    }
+  }
   if (trace_ && trace_->Failed()) {
     std::fprintf(stderr, "blastyard: %s\n", trace_->FailureMessage().c_str());
     exitCode = 1;

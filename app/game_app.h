@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/bot.h"
 #include "app/exit_report.h"
+#include "app/replay.h"
 #include "app/script.h"
 #include "app/trace.h"
 
@@ -25,14 +26,15 @@ class GameApp final : public App {
   explicit GameApp(AppOptions options);
   ~GameApp() override;
 
-  /// Checks the paths (a preferences path that is no regular file, a trace or screenshot over a file the game
-  /// reads), reads the script and opens the trace file; an error here is a usage error (exit code 2).
+  /// Checks the paths (a preferences path that is no regular file, a trace, replay or screenshot over a file
+  /// the game reads), reads the script or the replay (whose start replaces the options) and opens the trace
+  /// and replay files; an error here is a usage error (exit code 2).
   [[nodiscard]] engine::Status Prepare();
 
  protected:
   bool OnWorldCreated() override;
   bool OnStarted() override;
-  void OnBeforeFrame() override;
+  double OnBeforeFrame(double dt) override;
   bool OnAfterFrame() override;
   int OnFinished(int exitCode) override;
   /// The training level on a first launch, else the level last started from the level selection, else the
@@ -48,6 +50,9 @@ class GameApp final : public App {
   std::unique_ptr<ScriptPlayer> scriptPlayer_;
   std::unique_ptr<Bot> bot_;
   std::unique_ptr<ExitReport> report_;
+  std::optional<Replay> replay_;  ///< read in Prepare, played from OnWorldCreated
+  std::unique_ptr<ReplayPlayer> replayPlayer_;
+  std::unique_ptr<Recorder> recorder_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::optional<double> pausedSince_;  ///< the run's clock when the match last paused, while it stays paused
 };

@@ -155,6 +155,7 @@ void ScriptPlayer::Run(const ScriptCommand& c) {
       break;
     case ScriptCommand::Verb::Ad:
       world_.System<engine::AdsService>().SetNextOutcome(c.ad);
+      if (onAd_) onAd_(c.ad);
       break;
     case ScriptCommand::Verb::Quit:
       quit_ = true;

@@ -14,6 +14,7 @@
 // then exits with the usage code 2. A script longer than kMaxScriptBytes, or a folder, is refused.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ class ScriptPlayer final : public engine::WorldObserver {
   /// A `quit` line has run.
   [[nodiscard]] bool QuitRequested() const { return quit_; }
   [[nodiscard]] bool Finished() const { return next_ >= script_.Commands().size(); }
+  /// Told of every `ad` line as it runs (a replay recorder).
+  void SetAdObserver(std::function<void(engine::AdOutcome)> observer) { onAd_ = std::move(observer); }
 
   void OnSceneLoaded(const std::string& name, int buildIndex) override;
 
@@ -75,6 +78,7 @@ class ScriptPlayer final : public engine::WorldObserver {
   std::size_t next_ = 0;
   std::optional<engine::Vec2> held_;  ///< the stick direction being held
   bool quit_ = false;
+  std::function<void(engine::AdOutcome)> onAd_;
 };
 
 }  // namespace app

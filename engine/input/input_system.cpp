@@ -28,6 +28,10 @@ bool InputSystem::WasKeyReleased(Key key) const {
 }
 
 void InputSystem::OnInput() {
+  if (listener_ != nullptr &&
+      !(queuedPointers_.empty() && queuedKeys_.empty() && queuedSticks_.empty() && queuedFocus_.empty())) {
+    listener_->OnInputApplied({queuedPointers_, queuedKeys_, queuedSticks_, queuedFocus_});
+  }
   keyPressed_.fill(false);
   keyReleased_.fill(false);
   for (const KeyChange& k : queuedKeys_) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -14,11 +15,33 @@
 
 namespace engine {
 
+class SceneObject;
+
 class InputSystem final : public EngineSystem {
  public:
   struct Pointer {
     std::int64_t id = kMousePointer;
     Vec2 position{0};  ///< window pixels, bottom-left origin
+  };
+  struct KeyChange {
+    Key key = Key::W;
+    bool down = false;
+  };
+  /// What one step 1 applies: the events queued since the last, each kind in the order it was queued.
+  struct Batch {
+    const std::vector<PointerEvent>& pointers;
+    const std::vector<KeyChange>& keys;
+    const std::vector<Vec2>& sticks;
+    const std::vector<bool>& focus;
+  };
+  /// Sees everything the world takes as input (a replay recorder): each step 1's events before they apply,
+  /// and scripted joystick holds, which act at once.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void OnInputApplied(const Batch& batch) = 0;
+    /// `direction` none: the hold was released.
+    virtual void OnJoystickHold(const SceneObject& joystick, std::optional<Vec2> direction) = 0;
   };
 
   explicit InputSystem(World& world) : EngineSystem(world) {}
@@ -34,6 +57,13 @@ class InputSystem final : public EngineSystem {
   void QueueGamepadStick(Vec2 stick);
   /// The window gained or lost the player's attention (focus lost, minimised, sent to the background).
   void QueueFocus(bool focused) { queuedFocus_.push_back(focused); }
+
+  /// One listener at a time; nullptr removes it. It must outlive its registration.
+  void SetListener(Listener* listener) { listener_ = listener; }
+  /// Joysticks report their scripted holds here, for the listener.
+  void NoteJoystickHold(const SceneObject& joystick, std::optional<Vec2> direction) {
+    if (listener_ != nullptr) listener_->OnJoystickHold(joystick, direction);
+  }
 
   // ---- state of this frame -------------------------------------------------------------------------------
   /// Pointer events applied this frame, in the order they were queued.
@@ -54,10 +84,6 @@ class InputSystem final : public EngineSystem {
   void OnInput() override;
 
  private:
-  struct KeyChange {
-    Key key = Key::W;
-    bool down = false;
-  };
   [[nodiscard]] static bool Valid(Key key) { return static_cast<int>(key) < kKeyCount; }
 
   std::vector<PointerEvent> queuedPointers_;
@@ -73,6 +99,7 @@ class InputSystem final : public EngineSystem {
   Vec2 gamepadStick_{0};
   bool focused_ = true;
   bool focusLost_ = false;
+  Listener* listener_ = nullptr;
 };
 
 }  // namespace engine

@@ -74,11 +74,13 @@ Vec2 Joystick::InputDirection() const {
 void Joystick::Hold(Vec2 direction) {
   held_ = ClampLength(direction);
   if (!owner_.has_value()) ShowKnob(*held_);
+  if (InputSystem* input = GetWorld().FindSystem<InputSystem>()) input->NoteJoystickHold(Object(), held_);
 }
 
 void Joystick::ReleaseHold() {
   held_.reset();
   if (!owner_.has_value()) Rest();
+  if (InputSystem* input = GetWorld().FindSystem<InputSystem>()) input->NoteJoystickHold(Object(), held_);
 }
 
 bool Joystick::BeginDrag(std::int64_t pointer, Vec2 screenPixels) {
