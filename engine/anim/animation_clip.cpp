@@ -1,12 +1,13 @@
 #include "engine/anim/animation_clip.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
-#include "engine/anim/json_number.h"
 #include "engine/base/str.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
+#include "engine/scene/json_reader.h"
 
 namespace engine {
 
@@ -36,7 +37,8 @@ Status ReadKeys(const JsonDocument& doc, const Json& keys, const std::string& wh
     if (!k.is_array() || k.size() != 4) return Error{where + " must be [time, x, y, z]"};
     float v[4] = {};
     for (int j = 0; j < 4; ++j) {
-      if (!ReadFiniteFloat(k[j], v[j])) return Error{where + " holds something that is not a finite number"};
+      if (!JsonReader::ToFloat(k[j], -FLT_MAX, FLT_MAX, v[j]))
+        return Error{where + " holds something that is not a finite number"};
     }
     if (v[0] < 0 || v[0] > AnimationClip::kMaxLength)
       return Error{where + ": time outside 0.." + Cat(AnimationClip::kMaxLength) + " s"};
@@ -133,7 +135,7 @@ Result<std::shared_ptr<const AnimationClip>> AnimationClip::FromDocument(const J
   float length = lastKey;
   if (root.contains("length")) {
     const Json& l = root["length"];
-    if (!ReadFiniteFloat(l, length) || length < 0 || length > kMaxLength) {
+    if (!JsonReader::ToFloat(l, 0, kMaxLength, length)) {
       return Error{doc.Where(l) + ": length must be a number of seconds in 0.." + Cat(kMaxLength)};
     }
   }

@@ -3,51 +3,49 @@
 #include <initializer_list>
 
 #include "engine/anim/animation_clip.h"
-#include "engine/anim/json_number.h"
 #include "engine/base/str.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
+#include "engine/scene/json_reader.h"
 
 namespace engine {
 
 namespace {
 
-/// Fails on a key of `object` that is not in `known`.
-Status CheckKeys(const JsonDocument& doc, const Json& object, std::initializer_list<const char*> known,
-                 const std::string& what) {
-  for (auto it = object.begin(); it != object.end(); ++it) {
+// The reads of one object of an animator file, `r` placed at it (its Place() is what the messages call it).
+
+/// Fails on a key that is not in `known`.
+Status CheckKeys(const JsonReader& r, std::initializer_list<const char*> known) {
+  for (auto it = r.Value().begin(); it != r.Value().end(); ++it) {
     bool found = false;
     for (const char* k : known) found = found || it.key() == k;
-    if (!found) return Error{doc.Where(it.value()) + ": unknown field \"" + it.key() + "\" in " + what};
+    if (!found) return Error{r.Where(it.value()) + ": unknown field \"" + it.key() + "\" in " + r.Place()};
   }
   return {};
 }
 
-Status ReadNumber(const JsonDocument& doc, const Json& object, const char* key, float lo, float hi,
-                  float& out, const std::string& what) {
-  if (!object.contains(key)) return {};
-  const Json& v = object[key];
-  if (!ReadFiniteFloat(v, out) || out < lo || out > hi) {
-    return Error{doc.Where(v) + ": " + what + "." + key + " must be a number in " + Cat(lo, "..", hi)};
+Status ReadNumber(const JsonReader& r, const char* key, float lo, float hi, float& out) {
+  if (!r.Has(key)) return {};
+  const Json& v = r.At(key);
+  if (!JsonReader::ToFloat(v, lo, hi, out)) {
+    return Error{r.Where(v) + ": " + r.Place() + "." + key + " must be a number in " + Cat(lo, "..", hi)};
   }
   return {};
 }
 
-Status ReadBool(const JsonDocument& doc, const Json& object, const char* key, bool& out,
-                const std::string& what) {
-  if (!object.contains(key)) return {};
-  if (!object[key].is_boolean())
-    return Error{doc.Where(object[key]) + ": " + what + "." + key + " must be true or false"};
-  out = object[key].get<bool>();
+Status ReadBool(const JsonReader& r, const char* key, bool& out) {
+  if (!r.Has(key)) return {};
+  if (!r.At(key).is_boolean())
+    return Error{r.Where(r.At(key)) + ": " + r.Place() + "." + key + " must be true or false"};
+  out = r.At(key).get<bool>();
   return {};
 }
 
-Status ReadName(const JsonDocument& doc, const Json& object, const char* key, std::string& out,
-                const std::string& what) {
-  if (!object.contains(key) || !object[key].is_string() || object[key].get<std::string>().empty()) {
-    return Error{doc.Where(object) + ": " + what + " needs \"" + key + "\": a name"};
+Status ReadName(const JsonReader& r, const char* key, std::string& out) {
+  if (!r.Has(key) || !r.At(key).is_string() || r.At(key).get<std::string>().empty()) {
+    return Error{r.Where(r.Value()) + ": " + r.Place() + " needs \"" + key + "\": a name"};
   }
-  out = object[key].get<std::string>();
+  out = r.At(key).get<std::string>();
   return {};
 }
 
@@ -59,9 +57,10 @@ Status ReadParameters(const JsonDocument& doc, const Json& root, std::vector<Ani
     const Json& p = list[i];
     const std::string what = "parameters[" + std::to_string(i) + "]";
     if (!p.is_object()) return Error{doc.Where(p) + ": " + what + " must be an object"};
-    if (Status s = CheckKeys(doc, p, {"name", "type", "default"}, what); !s) return s;
+    const JsonReader in(doc, p, what);
+    if (Status s = CheckKeys(in, {"name", "type", "default"}); !s) return s;
     AnimatorParameterDef def;
-    if (Status s = ReadName(doc, p, "name", def.name, what); !s) return s;
+    if (Status s = ReadName(in, "name", def.name); !s) return s;
     const std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
     if (type == "bool") {
       def.type = AnimatorParameterType::Bool;
@@ -70,7 +69,7 @@ Status ReadParameters(const JsonDocument& doc, const Json& root, std::vector<Ani
     } else {
       return Error{doc.Where(p) + ": " + what + ".type must be \"bool\" or \"trigger\""};
     }
-    if (Status s = ReadBool(doc, p, "default", def.defaultValue, what); !s) return s;
+    if (Status s = ReadBool(in, "default", def.defaultValue); !s) return s;
     for (const AnimatorParameterDef& other : out) {
       if (other.name == def.name)
         return Error{doc.Where(p) + ": parameter \"" + def.name + "\" defined twice"};
@@ -97,9 +96,10 @@ Status ReadStates(const JsonDocument& doc, const Json& lj, const std::string& wh
     const Json& sj = (*states)[i];
     const std::string sw = what + ".states[" + std::to_string(i) + "]";
     if (!sj.is_object()) return Error{doc.Where(sj) + ": " + sw + " must be an object"};
-    if (Status s = CheckKeys(doc, sj, {"name", "clip", "speed"}, sw); !s) return s;
+    const JsonReader in(doc, sj, sw);
+    if (Status s = CheckKeys(in, {"name", "clip", "speed"}); !s) return s;
     AnimatorStateDef state;
-    if (Status s = ReadName(doc, sj, "name", state.name, sw); !s) return s;
+    if (Status s = ReadName(in, "name", state.name); !s) return s;
     if (FindStateIn(layer, state.name) >= 0)
       return Error{doc.Where(sj) + ": state \"" + state.name + "\" defined twice"};
     if (sj.contains("clip") && !sj["clip"].is_null()) {
@@ -111,7 +111,7 @@ Status ReadStates(const JsonDocument& doc, const Json& lj, const std::string& wh
       state.clip = clip.Take();
     }
     const float maxSpeed = AnimatorController::kMaxSpeed;
-    if (Status s = ReadNumber(doc, sj, "speed", -maxSpeed, maxSpeed, state.speed, sw); !s) return s;
+    if (Status s = ReadNumber(in, "speed", -maxSpeed, maxSpeed, state.speed); !s) return s;
     layer.states.push_back(std::move(state));
   }
   layer.defaultState = 0;
@@ -133,29 +133,29 @@ Status ReadTransitions(const JsonDocument& doc, const Json& lj, const std::strin
     const Json& tj = list[i];
     const std::string tw = what + ".transitions[" + std::to_string(i) + "]";
     if (!tj.is_object()) return Error{doc.Where(tj) + ": " + tw + " must be an object"};
-    if (Status s = CheckKeys(doc, tj, {"from", "to", "when", "duration", "exitTime", "canRestart"}, tw); !s)
-      return s;
+    const JsonReader in(doc, tj, tw);
+    if (Status s = CheckKeys(in, {"from", "to", "when", "duration", "exitTime", "canRestart"}); !s) return s;
     AnimatorTransitionDef t;
     std::string from, to;
-    if (Status s = ReadName(doc, tj, "from", from, tw); !s) return s;
-    if (Status s = ReadName(doc, tj, "to", to, tw); !s) return s;
+    if (Status s = ReadName(in, "from", from); !s) return s;
+    if (Status s = ReadName(in, "to", to); !s) return s;
     t.from = from == "*" ? AnimatorTransitionDef::kAnyState : FindStateIn(layer, from);
     if (from != "*" && t.from < 0)
       return Error{doc.Where(tj["from"]) + ": " + tw + ": no state \"" + from + "\" in the layer"};
     t.to = FindStateIn(layer, to);
     if (t.to < 0) return Error{doc.Where(tj["to"]) + ": " + tw + ": no state \"" + to + "\" in the layer"};
-    if (Status s = ReadNumber(doc, tj, "duration", 0, AnimatorController::kMaxDuration, t.duration, tw); !s)
-      return s;
-    if (Status s = ReadNumber(doc, tj, "exitTime", 0, 1000, t.exitTime, tw); !s) return s;
-    if (Status s = ReadBool(doc, tj, "canRestart", t.canRestart, tw); !s) return s;
+    if (Status s = ReadNumber(in, "duration", 0, AnimatorController::kMaxDuration, t.duration); !s) return s;
+    if (Status s = ReadNumber(in, "exitTime", 0, 1000, t.exitTime); !s) return s;
+    if (Status s = ReadBool(in, "canRestart", t.canRestart); !s) return s;
     if (tj.contains("when")) {
       const Json& when = tj["when"];
       if (!when.is_array()) return Error{doc.Where(when) + ": " + tw + ".when must be a list of conditions"};
       for (const Json& cj : when) {
         if (!cj.is_object()) return Error{doc.Where(cj) + ": " + tw + ": a condition is an object"};
-        if (Status s = CheckKeys(doc, cj, {"parameter", "is"}, tw + ".when"); !s) return s;
+        const JsonReader condition(doc, cj, tw + ".when");
+        if (Status s = CheckKeys(condition, {"parameter", "is"}); !s) return s;
         std::string name;
-        if (Status s = ReadName(doc, cj, "parameter", name, tw + ".when"); !s) return s;
+        if (Status s = ReadName(condition, "parameter", name); !s) return s;
         AnimatorCondition c;
         c.parameter = -1;
         for (std::size_t p = 0; p < parameters.size(); ++p) {
@@ -167,7 +167,7 @@ Status ReadTransitions(const JsonDocument& doc, const Json& lj, const std::strin
         if (cj.contains("is")) {
           if (isTrigger)
             return Error{doc.Where(cj) + ": " + tw + ": trigger \"" + name + "\" takes no \"is\""};
-          if (Status s = ReadBool(doc, cj, "is", c.value, tw + ".when"); !s) return s;
+          if (Status s = ReadBool(condition, "is", c.value); !s) return s;
         } else if (!isTrigger) {
           return Error{doc.Where(cj) + ": " + tw + ": bool \"" + name + "\" needs \"is\": true or false"};
         }
@@ -205,7 +205,7 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromDocume
                                                                                    Content& content) {
   const Json& root = doc.root;
   if (!root.is_object()) return Error{doc.Where(root) + ": an animator is an object with \"layers\""};
-  if (Status s = CheckKeys(doc, root, {"parameters", "layers"}, "the animator"); !s)
+  if (Status s = CheckKeys(JsonReader(doc, root, "the animator"), {"parameters", "layers"}); !s)
     return Error{s.ErrorMessage()};
   std::vector<AnimatorParameterDef> parameters;
   if (Status s = ReadParameters(doc, root, parameters); !s) return Error{s.ErrorMessage()};
@@ -220,14 +220,13 @@ Result<std::shared_ptr<const AnimatorController>> AnimatorController::FromDocume
     const Json& lj = (*layersJson)[i];
     const std::string what = "layers[" + std::to_string(i) + "]";
     if (!lj.is_object()) return Error{doc.Where(lj) + ": " + what + " must be an object"};
-    if (Status s = CheckKeys(doc, lj, {"name", "weight", "mask", "default", "states", "transitions"}, what);
-        !s) {
+    const JsonReader in(doc, lj, what);
+    if (Status s = CheckKeys(in, {"name", "weight", "mask", "default", "states", "transitions"}); !s) {
       return Error{s.ErrorMessage()};
     }
     AnimatorLayerDef layer;
     layer.name = lj.contains("name") && lj["name"].is_string() ? lj["name"].get<std::string>() : what;
-    if (Status s = ReadNumber(doc, lj, "weight", 0, 1, layer.weight, what); !s)
-      return Error{s.ErrorMessage()};
+    if (Status s = ReadNumber(in, "weight", 0, 1, layer.weight); !s) return Error{s.ErrorMessage()};
     if (lj.contains("mask")) {
       const Json& mask = lj["mask"];
       if (!mask.is_array())

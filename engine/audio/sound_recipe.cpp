@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <map>
 #include <numbers>
 #include <string_view>
 #include <utility>
 
 #include "engine/base/str.h"
+#include "engine/scene/json_reader.h"
 
 namespace engine {
 namespace {
@@ -18,71 +18,6 @@ constexpr double kMaxFrequency = 20000;   // Hz
 constexpr double kMaxFilterRatio = 0.45;  // of the sample rate: the filter stays stable below Nyquist
 constexpr std::size_t kMaxNotes = 4096;
 constexpr double kSilence = 1e-6;  // peak below which a clip counts as silent
-
-// Reads the keys of one JSON object with checks; every error names the file, line and key path.
-class Reader {
- public:
-  Reader(const JsonDocument& doc, const Json& object, std::string path)
-      : doc_(doc), object_(object), path_(std::move(path)) {}
-
-  [[nodiscard]] Status CheckObject(std::initializer_list<std::string_view> keys) const {
-    if (!object_.is_object()) return Fail(object_, "", "expected an object");
-    for (const auto& [key, value] : object_.items()) {
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) return Fail(value, key, "unknown key");
-    }
-    return {};
-  }
-
-  [[nodiscard]] bool Has(std::string_view key) const { return object_.contains(key); }
-  [[nodiscard]] const Json& At(std::string_view key) const { return object_.at(std::string(key)); }
-  [[nodiscard]] std::string Path(std::string_view key) const {
-    return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
-  }
-
-  [[nodiscard]] Error Missing(std::string_view key, std::string_view message) const {
-    return Fail(object_, key, message);
-  }
-
-  // A number in [lo, hi]; `out` keeps its value when the key is absent.
-  [[nodiscard]] Status Number(std::string_view key, double lo, double hi, double& out) const {
-    if (!Has(key)) return {};
-    const Json& v = At(key);
-    if (!v.is_number()) return Fail(v, key, "expected a number");
-    const double x = v.get<double>();
-    if (!std::isfinite(x) || x < lo || x > hi) return Fail(v, key, Cat("must be between ", lo, " and ", hi));
-    out = x;
-    return {};
-  }
-
-  // One of `names` (their positions map to E's values).
-  template <class E>
-  [[nodiscard]] Status Choice(std::string_view key,
-                              std::initializer_list<std::pair<std::string_view, E>> names, E& out) const {
-    if (!Has(key)) return {};
-    const Json& v = At(key);
-    if (v.is_string()) {
-      for (const auto& [name, value] : names) {
-        if (v.get<std::string>() == name) {
-          out = value;
-          return {};
-        }
-      }
-    }
-    std::string list;
-    for (const auto& [name, value] : names) list += (list.empty() ? "" : ", ") + std::string(name);
-    return Fail(v, key, "expected one of: " + list);
-  }
-
-  [[nodiscard]] Error Fail(const Json& at, std::string_view key, std::string_view message) const {
-    const std::string path = key.empty() ? path_ : Path(key);
-    return Error{Cat(doc_.Where(at), ": ", path.empty() ? std::string() : path + ": ", message)};
-  }
-
- private:
-  const JsonDocument& doc_;
-  const Json& object_;
-  std::string path_;
-};
 
 // "C4", "F#3", "Bb2" to Hz; "-" is a rest (0). False when the text is not a pitch.
 bool ParsePitch(std::string_view text, double& hz) {
@@ -106,8 +41,8 @@ bool ParsePitch(std::string_view text, double& hz) {
 
 Status ParseEnvelope(const JsonDocument& doc, const Json& j, const std::string& path,
                      SoundRecipe::Envelope& e) {
-  Reader r(doc, j, path);
-  if (Status s = r.CheckObject({"attack", "decay", "sustain", "release"}); !s) return s;
+  JsonReader r(doc, j, path);
+  if (Status s = r.KnownKeys({"attack", "decay", "sustain", "release"}); !s) return s;
   if (Status s = r.Number("attack", 0, SoundRecipe::kMaxLength, e.attack); !s) return s;
   if (Status s = r.Number("decay", 0, SoundRecipe::kMaxLength, e.decay); !s) return s;
   if (Status s = r.Number("sustain", 0, 1, e.sustain); !s) return s;
@@ -116,8 +51,8 @@ Status ParseEnvelope(const JsonDocument& doc, const Json& j, const std::string& 
 
 Status ParseFilter(const JsonDocument& doc, const Json& j, const std::string& path, SoundRecipe::Filter& f) {
   using F = SoundRecipe::FilterType;
-  Reader r(doc, j, path);
-  if (Status s = r.CheckObject({"type", "cutoff", "cutoffEnd", "q"}); !s) return s;
+  JsonReader r(doc, j, path);
+  if (Status s = r.KnownKeys({"type", "cutoff", "cutoffEnd", "q"}); !s) return s;
   if (!r.Has("type")) return r.Missing("type", "a filter needs a type");
   if (Status s = r.Choice<F>(
           "type", {{"lowpass", F::LowPass}, {"highpass", F::HighPass}, {"bandpass", F::BandPass}}, f.type);
@@ -130,7 +65,7 @@ Status ParseFilter(const JsonDocument& doc, const Json& j, const std::string& pa
   return r.Number("q", 0.1, 20, f.q);
 }
 
-Status ParseNotes(const Reader& r, SoundRecipe::Layer& layer) {
+Status ParseNotes(const JsonReader& r, SoundRecipe::Layer& layer) {
   if (!r.Has("notes")) return r.Missing("notes", "a notes layer needs \"notes\"");
   const Json& list = r.At("notes");
   if (!list.is_array() || list.empty() || list.size() > kMaxNotes) {
@@ -168,9 +103,9 @@ Status ParseLayer(const JsonDocument& doc, const Json& j, const std::string& pat
                   SoundRecipe::Layer& layer) {
   using T = SoundRecipe::LayerType;
   using W = SoundRecipe::Wave;
-  Reader r(doc, j, path);
-  if (Status s = r.CheckObject({"type", "start", "duration", "volume", "wave", "frequency", "frequencyEnd",
-                                "envelope", "filter", "notes", "tempo", "repeat"});
+  JsonReader r(doc, j, path);
+  if (Status s = r.KnownKeys({"type", "start", "duration", "volume", "wave", "frequency", "frequencyEnd",
+                              "envelope", "filter", "notes", "tempo", "repeat"});
       !s) {
     return s;
   }
@@ -347,8 +282,8 @@ void AddInto(std::vector<double>& out, std::size_t first, const std::vector<doub
 
 Result<SoundRecipe> SoundRecipe::Parse(const JsonDocument& doc) {
   SoundRecipe recipe;
-  Reader r(doc, doc.root, "");
-  if (Status s = r.CheckObject({"length", "peak", "seed", "layers"}); !s) return Error{s.ErrorMessage()};
+  JsonReader r(doc, doc.root, "");
+  if (Status s = r.KnownKeys({"length", "peak", "seed", "layers"}); !s) return Error{s.ErrorMessage()};
   if (Status s = r.Number("length", 0, kMaxLength, recipe.length); !s) return Error{s.ErrorMessage()};
   if (Status s = r.Number("peak", 0.01, 1, recipe.peak); !s) return Error{s.ErrorMessage()};
   double seed = 1;

@@ -8,6 +8,7 @@
 #include "engine/core/field_traits.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
+#include "engine/scene/json_reader.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -122,61 +123,65 @@ class NoReferences final : public ReadContext {
   void Unresolved(std::string_view) override {}
 };
 
+constexpr float kMaxCoordinate = 1e6f;  ///< pixels, far past any sprite
+
+/// The sprite format's fields on the shared reader, in the format's own words ("\"radius\" is a number").
 class LayerReader {
  public:
-  explicit LayerReader(const Json& layer) : layer_(layer) {}
+  explicit LayerReader(const JsonReader& in) : in_(in) {}
 
-  [[nodiscard]] bool Has(const char* key) const { return layer_.contains(key); }
+  [[nodiscard]] bool Has(const char* key) const { return in_.Has(key); }
 
   Status Number(const char* key, float& out, bool required = true) const {
-    if (!layer_.contains(key)) return required ? Status(Error{Cat("missing \"", key, "\"")}) : Status();
-    const Json& v = layer_[key];
-    if (!v.is_number()) return Error{Cat("\"", key, "\" is a number")};
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > 1e6) return Error{Cat("\"", key, "\" is out of range")};
-    out = static_cast<float>(d);
+    if (!in_.Has(key)) return required ? Status(Fail(in_.Value(), Cat("missing \"", key, "\""))) : Status();
+    const Json& v = in_.At(key);
+    if (!v.is_number()) return Fail(v, Cat("\"", key, "\" is a number"));
+    if (!JsonReader::ToFloat(v, -kMaxCoordinate, kMaxCoordinate, out))
+      return Fail(v, Cat("\"", key, "\" is out of range"));
     return {};
   }
   Status Point(const char* key, Vec2& out, bool required = true) const {
-    if (!layer_.contains(key)) return required ? Status(Error{Cat("missing \"", key, "\"")}) : Status();
-    return ReadPoint(layer_[key], out, key);
+    if (!in_.Has(key)) return required ? Status(Fail(in_.Value(), Cat("missing \"", key, "\""))) : Status();
+    return ReadPoint(in_.At(key), out, key);
   }
-  static Status ReadPoint(const Json& v, Vec2& out, const char* key) {
+  Status ReadPoint(const Json& v, Vec2& out, const char* key) const {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-      return Error{Cat("\"", key, "\" is [x, y]")};
+      return Fail(v, Cat("\"", key, "\" is [x, y]"));
     }
-    const double x = v[0].get<double>(), y = v[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e6 || std::abs(y) > 1e6) {
-      return Error{Cat("\"", key, "\" is out of range")};
+    Vec2 p{0};
+    if (!JsonReader::ToFloat(v[0], -kMaxCoordinate, kMaxCoordinate, p.x) ||
+        !JsonReader::ToFloat(v[1], -kMaxCoordinate, kMaxCoordinate, p.y)) {
+      return Fail(v, Cat("\"", key, "\" is out of range"));
     }
-    out = {static_cast<float>(x), static_cast<float>(y)};
+    out = p;
     return {};
   }
   Status Color(const char* key, engine::Color& out) const {
-    if (!layer_.contains(key)) return {};
+    if (!in_.Has(key)) return {};
     NoReferences ctx;
-    Status s = FieldTraits<engine::Color>::Read(out, layer_[key], ctx);
-    if (!s) return Error{Cat("\"", key, "\": ", s.ErrorMessage())};
+    Status s = FieldTraits<engine::Color>::Read(out, in_.At(key), ctx);
+    if (!s) return Fail(in_.At(key), Cat("\"", key, "\": ", s.ErrorMessage()));
     return {};
   }
   Status Bool(const char* key, bool& out) const {
-    if (!layer_.contains(key)) return {};
-    if (!layer_[key].is_boolean()) return Error{Cat("\"", key, "\" is true or false")};
-    out = layer_[key].get<bool>();
+    if (!in_.Has(key)) return {};
+    if (!in_.At(key).is_boolean()) return Fail(in_.At(key), Cat("\"", key, "\" is true or false"));
+    out = in_.At(key).get<bool>();
     return {};
   }
   Status Int(const char* key, int& out, int lo, int hi) const {
-    if (!layer_.contains(key)) return {};
-    const Json& v = layer_[key];
-    if (!v.is_number_integer() || v.get<std::int64_t>() < lo || v.get<std::int64_t>() > hi) {
-      return Error{Cat("\"", key, "\" is an integer in ", lo, "..", hi)};
-    }
-    out = static_cast<int>(v.get<std::int64_t>());
+    if (!in_.Has(key)) return {};
+    if (!JsonReader::ToInt(in_.At(key), lo, hi, out))
+      return Fail(in_.At(key), Cat("\"", key, "\" is an integer in ", lo, "..", hi));
     return {};
+  }
+  /// An error at the line of `at`, placed at this layer.
+  [[nodiscard]] Error Fail(const Json& at, std::string_view message) const {
+    return in_.Fail(at, "", message);
   }
 
  private:
-  const Json& layer_;
+  const JsonReader& in_;
 };
 
 #define RECIPE_TRY(expr) \
@@ -293,11 +298,12 @@ Status AddIcon(const std::string& icon, Vec2 c, float s, Color color, Color deta
   return {};
 }
 
-Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
+Status ReadLayer(const JsonReader& reader, std::vector<Shape>& out) {
+  const Json& layer = reader.Value();
+  const LayerReader in(reader);
   if (!layer.is_object() || !layer.contains("shape") || !layer["shape"].is_string()) {
-    return Error{"a layer is an object with \"shape\""};
+    return in.Fail(layer, "a layer is an object with \"shape\"");
   }
-  const LayerReader in(layer);
   const std::string shape = layer["shape"].get<std::string>();
   Color color{};
   bool cut = false;
@@ -334,11 +340,12 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
     const Json* points = layer.contains("points") ? &layer["points"] : nullptr;
     if (points == nullptr || !points->is_array() || points->size() < 3 ||
         points->size() > static_cast<std::size_t>(SpriteRecipe::kMaxPoints)) {
-      return Error{Cat("\"points\" is a list of 3..", SpriteRecipe::kMaxPoints, " [x, y]")};
+      return in.Fail(points != nullptr ? *points : layer,
+                     Cat("\"points\" is a list of 3..", SpriteRecipe::kMaxPoints, " [x, y]"));
     }
     for (const Json& p : *points) {
       Vec2 v{0};
-      RECIPE_TRY(LayerReader::ReadPoint(p, v, "points"));
+      RECIPE_TRY(in.ReadPoint(p, v, "points"));
       s.points.push_back(v);
     }
     RECIPE_TRY(in.Number("radius", s.r, false));
@@ -372,7 +379,7 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
   } else {
     static constexpr std::string_view kIcons[] = {"coin", "gear", "speaker", "note", "hand", "danger"};
     if (std::find(std::begin(kIcons), std::end(kIcons), shape) == std::end(kIcons)) {
-      return Error{"unknown shape \"" + shape + "\""};
+      return in.Fail(layer["shape"], "unknown shape \"" + shape + "\"");
     }
     Vec2 c{0};
     float size = 0;
@@ -383,7 +390,8 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
     RECIPE_TRY(in.Bool("slash", slash));
     RECIPE_TRY(in.Color("detail", detail));
     std::vector<Shape> icon;
-    RECIPE_TRY(AddIcon(shape, c, size, color, detail, slash, icon));
+    if (Status s = AddIcon(shape, c, size, color, detail, slash, icon); !s)
+      return in.Fail(layer["shape"], s.ErrorMessage());
     for (Shape& part : icon) {
       if (cut) part.cut = true;
       out.push_back(std::move(part));
@@ -397,14 +405,24 @@ Status ReadLayer(const Json& layer, std::vector<Shape>& out) {
 }  // namespace
 
 Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe, std::string name) {
-  if (!recipe.is_object()) return Error{"a sprite recipe is an object with \"size\" and \"layers\""};
-  const LayerReader in(recipe);
+  JsonDocument doc;
+  doc.source = "sprite " + name;
+  doc.root = recipe;
+  return Rasterize(doc, std::move(name));
+}
+
+Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const JsonDocument& doc, std::string name) {
+  const Json& recipe = doc.root;
+  const JsonReader reader(doc, recipe);
+  const LayerReader in(reader);
+  if (!recipe.is_object())
+    return in.Fail(recipe, "a sprite recipe is an object with \"size\" and \"layers\"");
   Vec2 size{0};
   if (Status s = in.Point("size", size); !s) return Error{s.ErrorMessage()};
   const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
   if (size.x != static_cast<float>(width) || size.y != static_cast<float>(height) || width < 1 ||
       height < 1 || width > kMaxSize || height > kMaxSize) {
-    return Error{Cat("\"size\" is two whole numbers of pixels in 1..", kMaxSize)};
+    return in.Fail(recipe["size"], Cat("\"size\" is two whole numbers of pixels in 1..", kMaxSize));
   }
   Vec4 border{0};
   if (recipe.contains("border")) {
@@ -414,16 +432,16 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe
       ok = b[i].is_number() && b[i].get<double>() >= 0 && b[i].get<double>() <= kMaxSize;
       if (ok) border[static_cast<int>(i)] = static_cast<float>(b[i].get<double>());
     }
-    if (!ok) return Error{"\"border\" is [left, bottom, right, top] in pixels"};
+    if (!ok) return in.Fail(b, "\"border\" is [left, bottom, right, top] in pixels");
   }
   const Json* layers = recipe.contains("layers") ? &recipe["layers"] : nullptr;
   if (layers == nullptr || !layers->is_array() || layers->size() > static_cast<std::size_t>(kMaxLayers)) {
-    return Error{Cat("\"layers\" is a list of at most ", kMaxLayers, " layers")};
+    return in.Fail(layers != nullptr ? *layers : recipe,
+                   Cat("\"layers\" is a list of at most ", kMaxLayers, " layers"));
   }
   std::vector<Shape> shapes;
   for (std::size_t i = 0; i < layers->size(); ++i) {
-    Status s = ReadLayer((*layers)[i], shapes);
-    if (!s) return Error{Cat("layers[", i, "]: ", s.ErrorMessage())};
+    if (Status s = ReadLayer(reader.Item("layers", i), shapes); !s) return Error{s.ErrorMessage()};
   }
 
   // Straight (not premultiplied) colour, composited "over" in float, layer by layer inside each shape's
@@ -477,9 +495,7 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Load(Content& content, std::
   const std::string file = "sprites/" + std::string(name) + ".json";
   Result<std::shared_ptr<const JsonDocument>> doc = LoadJsonDocument(content.Root() + "/" + file, file);
   if (!doc) return Error{"sprite \"" + std::string(name) + "\": " + doc.ErrorMessage()};
-  Result<std::shared_ptr<const Sprite>> sprite = Rasterize(doc.Value()->root, std::string(name));
-  if (!sprite) return Error{file + ": " + sprite.ErrorMessage()};
-  return sprite;
+  return Rasterize(*doc.Value(), std::string(name));  // its errors name the file and line
 }
 
 }  // namespace engine

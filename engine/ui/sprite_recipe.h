@@ -39,6 +39,7 @@
 namespace engine {
 
 class Content;
+struct JsonDocument;
 
 class SpriteRecipe {
  public:
@@ -46,7 +47,11 @@ class SpriteRecipe {
   static constexpr int kMaxLayers = 256;
   static constexpr int kMaxPoints = 256;  ///< per polygon
 
-  /// Rasterises a recipe; a malformed one comes back as an error naming the layer and the key.
+  /// Rasterises a recipe; a malformed one comes back as an error naming the file and line, the layer and the
+  /// key.
+  [[nodiscard]] static Result<std::shared_ptr<const Sprite>> Rasterize(const JsonDocument& recipe,
+                                                                       std::string name);
+  /// A recipe that comes from no file: its errors name "sprite <name>".
   [[nodiscard]] static Result<std::shared_ptr<const Sprite>> Rasterize(const Json& recipe, std::string name);
   /// content/sprites/<name>.json, rasterised (the loader of the "sprite" asset kind).
   [[nodiscard]] static Result<std::shared_ptr<const Sprite>> Load(Content& content, std::string_view name);

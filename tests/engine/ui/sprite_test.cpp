@@ -6,6 +6,7 @@
 
 #include "engine/core/json.h"
 #include "engine/scene/content.h"
+#include "engine/scene/json_document.h"
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite_recipe.h"
 #include "tests/support/scene_runner.h"
@@ -66,6 +67,18 @@ TEST(SpriteRecipe, MalformedRecipesAreRefusedWithTheirPlace) {
     ASSERT_FALSE(sprite.Ok());
     EXPECT_NE(sprite.ErrorMessage().find(c.message), std::string::npos) << sprite.ErrorMessage();
   }
+  // From a file, the error also names the file and the line.
+  auto doc = ParseJsonDocument(
+      "{\"size\": [8, 8], \"layers\": [\n{\"shape\": \"ring\", \"center\": [4, 4], \"radius\": 2,\n"
+      "\"width\": \"wide\"}]}",
+      "sprites/Bad.json");
+  ASSERT_TRUE(doc.Ok()) << doc.ErrorMessage();
+  auto fromFile = SpriteRecipe::Rasterize(*doc.Value(), "Bad");
+  ASSERT_FALSE(fromFile.Ok());
+  EXPECT_NE(fromFile.ErrorMessage().find("sprites/Bad.json:3: layers[0]: \"width\" is a number"),
+            std::string::npos)
+      << fromFile.ErrorMessage();
+
   Content content("/nonexistent");
   EXPECT_FALSE(SpriteRecipe::Load(content, "../secrets").Ok());
   EXPECT_FALSE(SpriteRecipe::Load(content, "Missing").Ok());
