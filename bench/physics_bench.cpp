@@ -1,5 +1,6 @@
 // The arena's physics through raw Bullet calls and through the engine (scene objects, components, sync,
-// events), stepped side by side in one run: hexagonal tiles, characters with an 11-bone ragdoll each (half of
+// events), stepped side by side in one run: hexagonal tiles, characters with an 11-bone ragdoll each (each
+// bone's shape beside its joint, as in the game, and its body at the shape's centre on both sides; half of
 // them free at a time, switching every 2 s), bombs in flight with swept collision, and barrels. Prints
 // microseconds per step (median) for both and their ratio, at 1x and 4x the counts. Both sides build the same
 // scene: each run prints the broadphase pairs, manifolds and contact points of both worlds (averaged over the
@@ -77,30 +78,31 @@ int MaskOf(int layer) {
 
 struct BoneDef {
   int parent;        // -1: the pelvis, under the root
-  float x, y, z;     // m, local to the parent
+  float x, y, z;     // m, local to the parent (the pelvis: to the feet)
   int shape;         // 0 box, 1 capsule, 2 sphere
   float a, b;        // box half extents x/y (z = a) or radius/height
+  float centre;      // m along the bone's y: the shape hangs beside the joint, as in the game's characters
   int joint;         // 0 none, 1 hinge, 2 cone twist
   float ax, ay, az;  // joint axis
   float mass;        // kg
 };
 constexpr BoneDef kBones[] = {
-    {-1, 0, 1.0f, 0, 0, 0.17f, 0.1f, 0, 0, 0, 0, 3},
-    {0, 0, 0.1f, 0, 1, 0.12f, 0.5f, 1, 1, 0, 0, 3},
-    {1, 0, 0.5f, 0, 2, 0.12f, 0, 2, 0, 1, 0, 1.5f},
-    {1, -0.18f, 0.45f, 0, 1, 0.05f, 0.3f, 2, 0, -1, 0, 1},
-    {3, 0, -0.3f, 0, 1, 0.05f, 0.3f, 1, 1, 0, 0, 1},
-    {1, 0.18f, 0.45f, 0, 1, 0.05f, 0.3f, 2, 0, -1, 0, 1},
-    {5, 0, -0.3f, 0, 1, 0.05f, 0.3f, 1, 1, 0, 0, 1},
-    {0, -0.1f, -0.1f, 0, 1, 0.07f, 0.45f, 2, 0, -1, 0, 2},
-    {7, 0, -0.45f, 0, 1, 0.06f, 0.45f, 1, 1, 0, 0, 1.5f},
-    {0, 0.1f, -0.1f, 0, 1, 0.07f, 0.45f, 2, 0, -1, 0, 2},
-    {9, 0, -0.45f, 0, 1, 0.06f, 0.45f, 1, 1, 0, 0, 1.5f},
+    {-1, 0, 1.0f, 0, 0, 0.17f, 0.1f, 0, 0, 0, 0, 0, 3},
+    {0, 0, 0.1f, 0, 1, 0.12f, 0.5f, 0.25f, 1, 1, 0, 0, 3},
+    {1, 0, 0.5f, 0, 2, 0.12f, 0, 0.12f, 2, 0, 1, 0, 1.5f},
+    {1, -0.18f, 0.45f, 0, 1, 0.05f, 0.3f, -0.15f, 2, 0, -1, 0, 1},
+    {3, 0, -0.3f, 0, 1, 0.05f, 0.3f, -0.15f, 1, 1, 0, 0, 1},
+    {1, 0.18f, 0.45f, 0, 1, 0.05f, 0.3f, -0.15f, 2, 0, -1, 0, 1},
+    {5, 0, -0.3f, 0, 1, 0.05f, 0.3f, -0.15f, 1, 1, 0, 0, 1},
+    {0, -0.1f, -0.1f, 0, 1, 0.07f, 0.45f, -0.225f, 2, 0, -1, 0, 2},
+    {7, 0, -0.45f, 0, 1, 0.06f, 0.45f, -0.225f, 1, 1, 0, 0, 1.5f},
+    {0, 0.1f, -0.1f, 0, 1, 0.07f, 0.45f, -0.225f, 2, 0, -1, 0, 2},
+    {9, 0, -0.45f, 0, 1, 0.06f, 0.45f, -0.225f, 1, 1, 0, 0, 1.5f},
 };
 constexpr int kBoneCount = 11;
 constexpr float kRootHeight = 0.9f;  // m from the feet to the root capsule's centre
-// The pelvis is placed from the feet; the root's transform sits at its capsule's centre, so both sides
-// subtract it.
+// The raw root body sits at its capsule's centre, the engine's root object at the feet with the capsule
+// centred above: the raw side places the pelvis from the capsule's centre.
 float LocalY(const BoneDef& d) { return d.parent < 0 ? d.y - kRootHeight : d.y; }
 
 // The animation: limbs swing about x with the walk.
@@ -240,7 +242,7 @@ class RawArena {
         const BoneDef& d = kBones[k];
         const btTransform local(B(Sway(k, t)), btVector3(d.x, LocalY(d), d.z));
         world[k] = (d.parent < 0 ? c.root->getWorldTransform() : world[d.parent]) * local;
-        c.motion[k]->setWorldTransform(world[k]);
+        c.motion[k]->setWorldTransform(world[k] * Centre(d));
       }
     }
     for (Bomb& b : bombs_) {
@@ -281,6 +283,10 @@ class RawArena {
     return o;
   }
   btCollisionShape* Shape(btCollisionShape* s) { return Own(s); }
+  // A bone's body sits at its shape's centre, beside the bone's joint.
+  static btTransform Centre(const BoneDef& d) {
+    return btTransform(btQuaternion::getIdentity(), btVector3(0, d.centre, 0));
+  }
   btRigidBody* NewBody(float mass, btCollisionShape* shape, const btTransform& pose,
                        btMotionState* ms = nullptr) {
     btVector3 inertia(0, 0, 0);
@@ -307,8 +313,9 @@ class RawArena {
                                            : Shape(new btSphereShape(d.a));
       world[k] = (d.parent < 0 ? c.root->getWorldTransform() : world[d.parent]) *
                  btTransform(btQuaternion::getIdentity(), btVector3(d.x, LocalY(d), d.z));
-      c.motion[k] = Own(new btDefaultMotionState(world[k]));
-      c.bones[k] = NewBody(d.mass, s, world[k], c.motion[k]);
+      const btTransform body = world[k] * Centre(d);
+      c.motion[k] = Own(new btDefaultMotionState(body));
+      c.bones[k] = NewBody(d.mass, s, body, c.motion[k]);
       c.bones[k]->setDamping(0.05f, 0.85f);
       world_.addRigidBody(c.bones[k], 1 << kFreeBones, MaskOf(kFreeBones));
       dynamic_.push_back(c.bones[k]);
@@ -486,13 +493,14 @@ class EngineArena {
   void AddCharacter(int i) {
     engine::SceneObject* root = world_.CreateObject("Character");
     root->SetLayer(kRoots);
-    root->GetTransform().SetPosition(CharacterStart(i) + Vec3(0, kRootHeight, 0));
+    root->GetTransform().SetPosition(CharacterStart(i));
     auto* rb = root->AddComponent<engine::RigidBody>();
     rb->SetMass(5);
     rb->SetFreezeRotation(true, true, true);
     auto* capsule = root->AddComponent<engine::CapsuleCollider>();
     capsule->SetRadius(0.3f);
     capsule->SetHeight(1.8f);
+    capsule->SetCenter({0, kRootHeight, 0});
     auto* character = root->AddComponent<BenchCharacter>();
     character->index = i;
     std::vector<engine::SceneObject*> objects;
@@ -501,20 +509,27 @@ class EngineArena {
       engine::SceneObject* bone =
           world_.CreateObject("Bone", d.parent < 0 ? root : objects[static_cast<std::size_t>(d.parent)]);
       bone->SetLayer(kFreeBones);
-      bone->GetTransform().SetLocalPosition({d.x, LocalY(d), d.z});
+      bone->GetTransform().SetLocalPosition({d.x, d.y, d.z});
       auto* body = bone->AddComponent<engine::RigidBody>();
       body->SetMass(d.mass);
       body->SetDrag(0.05f);
       body->SetAngularDrag(0.85f);
+      engine::Collider* collider = nullptr;
       if (d.shape == 0) {
-        bone->AddComponent<engine::BoxCollider>()->SetSize({2 * d.a, 2 * d.b, 2 * d.a});
+        auto* c = bone->AddComponent<engine::BoxCollider>();
+        c->SetSize({2 * d.a, 2 * d.b, 2 * d.a});
+        collider = c;
       } else if (d.shape == 1) {
         auto* c = bone->AddComponent<engine::CapsuleCollider>();
         c->SetRadius(d.a);
         c->SetHeight(d.b);
+        collider = c;
       } else {
-        bone->AddComponent<engine::SphereCollider>()->SetRadius(d.a);
+        auto* c = bone->AddComponent<engine::SphereCollider>();
+        c->SetRadius(d.a);
+        collider = c;
       }
+      collider->SetCenter({0, d.centre, 0});
       if (d.joint != 0) {
         engine::Joint* j = d.joint == 1
                                ? static_cast<engine::Joint*>(bone->AddComponent<engine::HingeJoint>())

@@ -387,8 +387,10 @@ void PhysicsWorld::Flush() {
       for (const Transform* t = b->GetTransform().Parent(); t != nullptr; t = t->Parent()) ++b->depth_;
     }
     writeOrder_ = bodies_;
-    std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
-                     [](const RigidBody* a, const RigidBody* b) { return a->depth_ < b->depth_; });
+    // By depth, then Serial as in bodies_ (std::sort: a stable sort would allocate a buffer each time).
+    std::sort(writeOrder_.begin(), writeOrder_.end(), [](const RigidBody* a, const RigidBody* b) {
+      return a->depth_ != b->depth_ ? a->depth_ < b->depth_ : a->Serial() < b->Serial();
+    });
   }
   if (jointsDirty_) RefreshJoints();
 }
@@ -400,12 +402,7 @@ void PhysicsWorld::PlaceCollider(Collider& c) {
 
   RigidBody* owner = nullptr;
   for (const Transform* t = &c.GetTransform(); t != nullptr && owner == nullptr; t = t->Parent()) {
-    for (RigidBody* rb : t->Owner().GetComponents<RigidBody>()) {
-      if (rb->physics_ == this) {
-        owner = rb;
-        break;
-      }
-    }
+    owner = BodyOn(t->Owner());
   }
   btCollisionShape* shape = c.Shape();
   if (shape == nullptr) return;  // the collider logged why
@@ -451,35 +448,80 @@ void PhysicsWorld::RebuildBody(RigidBody& b) {
   b.shapeDirty_ = false;
   if (b.inBullet_) impl_->world.removeRigidBody(b.body_);
   b.inBullet_ = false;
+  btRigidBody& body = *b.body_;
   btCompoundShape* old = b.compound_;
   b.compound_ = nullptr;
   const auto& parts = b.shapeColliders_;
+  const Transform& bt = b.GetTransform();
+  const Quat inv = glm::inverse(bt.Rotation());
+  // A part's pose relative to the body's object, as it is now.
+  auto relative = [&](Collider& p, Vec3& position, Quat& rotation) {
+    if (&p.Object() == &b.Object()) {
+      position = p.center_ * bt.LossyScale();
+      rotation = IdentityQuat();
+      return;
+    }
+    const btTransform world = ColliderPose(p);
+    position = inv * (FromBullet(world.getOrigin()) - bt.Position());
+    rotation = glm::normalize(inv * FromBullet(world.getRotation()));
+  };
+  Vec3 offsetPosition{0};
+  Quat offsetRotation = IdentityQuat();
   btCollisionShape* shape = nullptr;
-  if (parts.size() == 1 && &parts[0]->Object() == &b.Object() && parts[0]->center_ == Vec3(0)) {
-    shape = parts[0]->Shape();  // the common case needs no compound
+  if (parts.size() == 1) {
+    shape = parts[0]->Shape();  // one shape needs no compound, wherever it sits
+    relative(*parts[0], offsetPosition, offsetRotation);
   } else {
     b.compound_ = new btCompoundShape(false, static_cast<int>(parts.size()));
-    const Transform& bt = b.GetTransform();
-    const Quat inv = glm::inverse(bt.Rotation());
     for (Collider* p : parts) {
-      const btTransform world = ColliderPose(*p);
-      const Vec3 rel = inv * (FromBullet(world.getOrigin()) - bt.Position());
-      const Quat relRot = glm::normalize(inv * FromBullet(world.getRotation()));
-      b.compound_->addChildShape(ToBullet(rel, relRot), p->Shape());
+      Vec3 position;
+      Quat rotation;
+      relative(*p, position, rotation);
+      b.compound_->addChildShape(ToBullet(position, rotation), p->Shape());
     }
     shape = b.compound_;
   }
-  b.body_->setCollisionShape(shape);
+  const bool hasOffset = offsetPosition != Vec3(0) || offsetRotation != IdentityQuat();
+  if (hasOffset != b.hasOffset_ || offsetPosition != b.offsetPosition_ ||
+      offsetRotation != b.offsetRotation_) {
+    // The Bullet body moves to the new centre and keeps the object where it is, moving as it moved.
+    const btTransform objectPose = b.ObjectPose(body.getWorldTransform());
+    btTransform objectTarget = objectPose;
+    if (b.isKinematic_ && b.motion_ != nullptr) {
+      b.motion_->getWorldTransform(objectTarget);
+      objectTarget = b.ObjectPose(objectTarget);
+    }
+    const btVector3 oldCentre = body.getWorldTransform().getOrigin();
+    b.offsetPosition_ = offsetPosition;
+    b.offsetRotation_ = offsetRotation;
+    b.hasOffset_ = hasOffset;
+    const btTransform pose = b.BodyPose(objectPose);
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    if (b.isKinematic_ && b.motion_ != nullptr) b.motion_->setWorldTransform(b.BodyPose(objectTarget));
+    body.setLinearVelocity(body.getLinearVelocity() +
+                           body.getAngularVelocity().cross(pose.getOrigin() - oldCentre));
+    DetachJoints(b);  // their frames are in the body's space, which moved
+  }
+  body.setCollisionShape(shape);
   delete old;
-  b.body_->setFriction(parts.empty() ? Collider::kDefaultFriction : parts[0]->friction_);
-  b.body_->setRestitution(parts.empty() ? 0.0f : parts[0]->bounciness_);
+  body.setFriction(parts.empty() ? Collider::kDefaultFriction : parts[0]->friction_);
+  body.setRestitution(parts.empty() ? 0.0f : parts[0]->bounciness_);
   b.ApplySettings();
   const std::uint32_t group = GroupOf(b);
   b.group_ = group;
-  impl_->world.addRigidBody(b.body_, static_cast<int>(group), static_cast<int>(MaskOfLayers(group)));
+  impl_->world.addRigidBody(&body, static_cast<int>(group), static_cast<int>(MaskOfLayers(group)));
   b.inBullet_ = true;
-  if (!b.isKinematic_) b.body_->activate(true);
+  if (!b.isKinematic_) body.activate(true);
   jointsDirty_ = true;
+}
+
+RigidBody* PhysicsWorld::BodyOn(const SceneObject& object) const {
+  for (const auto& c : object.Components()) {
+    auto* rb = dynamic_cast<RigidBody*>(c.get());
+    if (rb != nullptr && rb->physics_ == this) return rb;
+  }
+  return nullptr;
 }
 
 std::uint32_t PhysicsWorld::GroupOf(const RigidBody& b) {
@@ -492,10 +534,7 @@ std::uint32_t PhysicsWorld::GroupOf(const RigidBody& b) {
 void PhysicsWorld::RefreshJoints() {
   jointsDirty_ = false;
   for (Joint* j : joints_) {
-    RigidBody* a = nullptr;
-    for (RigidBody* rb : j->Object().GetComponents<RigidBody>()) {
-      if (rb->physics_ == this) a = rb;
-    }
+    RigidBody* a = BodyOn(j->Object());
     const bool toWorld = j->connectedBody.Id().IsNone();
     RigidBody* b = toWorld ? nullptr : j->connectedBody.Get();
     auto live = [&](const RigidBody* rb) {
@@ -505,8 +544,9 @@ void PhysicsWorld::RefreshJoints() {
     if (j->constraint_ != nullptr && (!want || j->constrainedA_ != a || j->constrainedB_ != b))
       DropConstraint(*j);
     if (!want || j->constraint_ != nullptr) continue;
-    const btTransform inA = ToBullet(j->framePosA_, j->frameRotA_);
-    const btTransform inB = ToBullet(j->framePosB_, j->frameRotB_);
+    const btTransform inA = a->InBodySpace(ToBullet(j->framePosA_, j->frameRotA_));
+    const btTransform inB = b != nullptr ? b->InBodySpace(ToBullet(j->framePosB_, j->frameRotB_))
+                                         : ToBullet(j->framePosB_, j->frameRotB_);
     j->constraint_ = j->MakeConstraint(*a->body_, b != nullptr ? b->body_ : nullptr, inA, inB);
     j->constrainedA_ = a;
     j->constrainedB_ = b;
@@ -593,12 +633,15 @@ void PhysicsWorld::ApplyMoves(float dt) {
     btRigidBody& body = *b->body_;
     btTransform pose = body.getWorldTransform();
     if (b->isKinematic_ && b->motion_ != nullptr) b->motion_->getWorldTransform(pose);  // this step's target
-    if (b->moveRotation_) pose.setRotation(ToBullet(*b->moveRotation_));
+    // Requests are for the object; the Bullet body follows at its offset.
+    btTransform objectPose = b->ObjectPose(pose);
+    if (b->moveRotation_) objectPose.setRotation(ToBullet(*b->moveRotation_));
     if (b->isKinematic_) {
-      if (b->movePosition_) pose.setOrigin(ToBullet(*b->movePosition_));
-      if (b->motion_ != nullptr) b->motion_->setWorldTransform(pose);
+      if (b->movePosition_) objectPose.setOrigin(ToBullet(*b->movePosition_));
+      if (b->motion_ != nullptr) b->motion_->setWorldTransform(b->BodyPose(objectPose));
     } else {
       if (b->moveRotation_) {
+        pose = b->BodyPose(objectPose);
         body.setWorldTransform(pose);  // turning is set, not integrated: it works with frozen rotation too
         body.setInterpolationWorldTransform(pose);
       }
@@ -606,7 +649,7 @@ void PhysicsWorld::ApplyMoves(float dt) {
         // Carried to the target during this step on top of its own motion; WriteBack takes the carry away
         // again.
         const Vec3 v = FromBullet(body.getLinearVelocity());
-        b->moveVelocity_ = (*b->movePosition_ - FromBullet(pose.getOrigin())) / dt;
+        b->moveVelocity_ = (*b->movePosition_ - FromBullet(objectPose.getOrigin())) / dt;
         b->moveOwnVelocity_ = AcrossGravity(v, UpOf(body));
         body.setLinearVelocity(ToBullet(v + b->moveVelocity_));
       }
@@ -623,7 +666,7 @@ void PhysicsWorld::WriteBack() {
     if (!b->inBullet_) continue;
     btRigidBody& body = *b->body_;
     if (b->isKinematic_ ? !b->moved_ : !body.isActive() && !b->moved_) continue;
-    const btTransform& t = body.getWorldTransform();
+    const btTransform t = b->ObjectPose(body.getWorldTransform());
     b->GetTransform().SetPositionAndRotation(FromBullet(t.getOrigin()), FromBullet(t.getRotation()));
     b->syncedVersion_ = b->GetTransform().Version();
     b->moved_ = false;
@@ -692,7 +735,7 @@ void PhysicsWorld::RemoveCarry(RigidBody& b) {
 
 void PhysicsWorld::ForgetPairsOf(const Collider& c) {
   const std::uint64_t s = c.Serial();
-  std::erase_if(touching_, [s](const auto& entry) { return entry.first.a == s || entry.first.b == s; });
+  std::erase_if(touching_, [s](const PairState& p) { return p.key.a == s || p.key.b == s; });
 }
 
 void PhysicsWorld::FindEvents() {
@@ -711,7 +754,10 @@ void PhysicsWorld::FindEvents() {
     if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
     const bool swap = c1->Serial() < c0->Serial();
     const PairKey key{swap ? c1->Serial() : c0->Serial(), swap ? c0->Serial() : c1->Serial()};
-    PairState& state = touching_[key];
+    auto at = std::lower_bound(touching_.begin(), touching_.end(), key,
+                               [](const PairState& p, const PairKey& k) { return p.key < k; });
+    if (at == touching_.end() || at->key != key) at = touching_.insert(at, PairState{key});
+    PairState& state = *at;
     state.lastSeen = step_;
     if (state.touching) continue;  // touching stays while any point remains (no flicker, through sleep)
     bool penetrating = false;
@@ -752,7 +798,7 @@ void PhysicsWorld::FindEvents() {
     e.pointCount = static_cast<std::uint32_t>(points.size()) - e.firstPoint;
     events.push_back(e);
   }
-  std::erase_if(touching_, [this](const auto& entry) { return entry.second.lastSeen != step_; });
+  std::erase_if(touching_, [this](const PairState& p) { return p.lastSeen != step_; });
   std::sort(events.begin(), events.end(), [](const Impl::Event& a, const Impl::Event& b) {
     return a.firstSerial != b.firstSerial ? a.firstSerial < b.firstSerial : a.secondSerial < b.secondSerial;
   });
@@ -833,9 +879,16 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask) {
   std::vector<Collider*> out;
+  OverlapSphere(center, radius, mask, out);
+  return out;
+}
+
+void PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                 std::vector<Collider*>& out) {
+  out.clear();
   if (!IsFinite(center) || !std::isfinite(radius) || radius < 0) {
     LogWarning("OverlapSphere: centre and radius must be finite and the radius not negative; nothing found");
-    return out;
+    return;
   }
   Flush();
   btSphereShape sphere(std::max(radius, 1e-4f));
@@ -869,7 +922,6 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
   std::sort(out.begin(), out.end(),
             [](const Collider* a, const Collider* b) { return a->Serial() < b->Serial(); });
   out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -45,6 +44,7 @@ namespace engine {
 class Collider;
 class Joint;
 class RigidBody;
+class SceneObject;
 
 class PhysicsWorld final : public EngineSystem {
  public:
@@ -67,6 +67,8 @@ class PhysicsWorld final : public EngineSystem {
   /// by the collider's Serial().
   [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
                                                      LayerMask mask = LayerMask::All());
+  /// The same into `out` (cleared first), so that a caller asking every step can keep one vector.
+  void OverlapSphere(const Vec3& center, float radius, LayerMask mask, std::vector<Collider*>& out);
   /// The closest collider whose layer is in `mask` along the ray, within `maxDistance` m. A ray that starts
   /// inside a collider does not hit that collider. Triggers are hit. `hit` may be null.
   [[nodiscard]] bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -110,14 +112,10 @@ class PhysicsWorld final : public EngineSystem {
   struct Impl;
   struct PairKey {
     std::uint64_t a = 0, b = 0;  ///< collider serials, a < b
-    friend bool operator==(const PairKey&, const PairKey&) = default;
-  };
-  struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const noexcept {
-      return std::hash<std::uint64_t>()(k.a * 1000003u ^ k.b);
-    }
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
   };
   struct PairState {
+    PairKey key;
     std::uint64_t lastSeen = 0;  ///< step number
     bool touching = false;
   };
@@ -128,6 +126,8 @@ class PhysicsWorld final : public EngineSystem {
   void RebuildBody(RigidBody& b);
   void RefreshJoints();
   [[nodiscard]] static std::uint32_t GroupOf(const RigidBody& b);
+  /// The body on `object` that is in this world, or null.
+  [[nodiscard]] RigidBody* BodyOn(const SceneObject& object) const;
   void DropConstraint(Joint& j);
   void RefreshFilters(bool all);
   void Detach(Collider& c);
@@ -149,7 +149,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<RigidBody*> writeOrder_;  ///< bodies_, parents before children
   std::vector<Collider*> colliders_;    ///< in the world, by Serial
   std::vector<Joint*> joints_;          ///< by Serial
-  std::unordered_map<PairKey, PairState, PairKeyHash> touching_;
+  std::vector<PairState> touching_;     ///< by key: a steady step inserts nothing, so it allocates nothing
   std::map<std::vector<float>, std::weak_ptr<btConvexHullShape>> hulls_;
   std::uint64_t step_ = 0;
   std::uint64_t layerChanges_ = 0;  ///< the World's count when the filters were last refreshed

@@ -228,11 +228,25 @@ bool RigidBody::PoseInBullet() const {
 }
 
 Vec3 RigidBody::Position() const {
-  return PoseInBullet() ? FromBullet(body_->getWorldTransform().getOrigin()) : GetTransform().Position();
+  return PoseInBullet() ? FromBullet(ObjectPose(body_->getWorldTransform()).getOrigin())
+                        : GetTransform().Position();
 }
 
 Quat RigidBody::Rotation() const {
-  return PoseInBullet() ? FromBullet(body_->getWorldTransform().getRotation()) : GetTransform().Rotation();
+  return PoseInBullet() ? FromBullet(ObjectPose(body_->getWorldTransform()).getRotation())
+                        : GetTransform().Rotation();
+}
+
+btTransform RigidBody::BodyPose(const btTransform& objectPose) const {
+  return hasOffset_ ? objectPose * ToBullet(offsetPosition_, offsetRotation_) : objectPose;
+}
+
+btTransform RigidBody::ObjectPose(const btTransform& bodyPose) const {
+  return hasOffset_ ? bodyPose * ToBullet(offsetPosition_, offsetRotation_).inverse() : bodyPose;
+}
+
+btTransform RigidBody::InBodySpace(const btTransform& inObject) const {
+  return hasOffset_ ? ToBullet(offsetPosition_, offsetRotation_).inverse() * inObject : inObject;
 }
 
 void RigidBody::SetPosition(const Vec3& position) {
@@ -258,7 +272,7 @@ void RigidBody::SetRotation(const Quat& rotation) {
 
 void RigidBody::PushPoseToBullet(bool teleport) {
   const Transform& t = GetTransform();
-  const btTransform pose = ToBullet(t.Position(), t.Rotation());
+  const btTransform pose = BodyPose(ToBullet(t.Position(), t.Rotation()));
   if (isKinematic_ && motion_ != nullptr) static_cast<KinematicTarget*>(motion_)->pose = pose;
   if (isKinematic_ && !teleport) return;  // Bullet moves it there during the step, with a velocity
   body_->setWorldTransform(pose);

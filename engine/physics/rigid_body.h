@@ -4,6 +4,10 @@
 // centre. Its shape is made of the enabled, solid colliders on its object and on descendants that have no
 // body of their own. Setting the object's transform from game code teleports the body at the next step
 // (SetPosition and SetRotation do it at once).
+//
+// The centre of mass is the shape's centre when one collider makes the shape (a bone's capsule that hangs
+// below its joint turns about its own middle), and the object's origin when several do. Velocity, impulses
+// and forces are the centre of mass's; Position and Rotation, and move requests, are always the object's.
 
 #include <optional>
 #include <vector>
@@ -15,6 +19,7 @@
 class btRigidBody;
 class btCompoundShape;
 class btMotionState;
+class btTransform;
 
 namespace engine {
 
@@ -93,6 +98,11 @@ class RigidBody final : public Component {
   void ApplySettings();  ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
   void SwitchKind();     ///< re-adds the body after a kinematic switch
   void PushPoseToBullet(bool teleport);
+  /// The Bullet body's pose for an object pose, and back (they differ by the shape's offset).
+  [[nodiscard]] btTransform BodyPose(const btTransform& objectPose) const;
+  [[nodiscard]] btTransform ObjectPose(const btTransform& bodyPose) const;
+  /// A frame given in the object's space, in the Bullet body's space.
+  [[nodiscard]] btTransform InBodySpace(const btTransform& inObject) const;
   [[nodiscard]] bool PoseInBullet() const;  ///< no game write to the transform since the last step
 
   // Settings (content fields).
@@ -114,8 +124,14 @@ class RigidBody final : public Component {
   btCompoundShape* compound_ = nullptr;    ///< owned; null when the shape is one collider's own
   std::vector<Collider*> attached_;        ///< colliders whose nearest body this is, by Serial
   std::vector<Collider*> shapeColliders_;  ///< compound child i = shapeColliders_[i]
-  std::uint64_t syncedVersion_ = 0;        ///< transform version last pushed or written
-  std::uint32_t group_ = 0;                ///< broadphase group bits in use
+  // A shape of one collider placed away from the object's origin is not wrapped in a compound (which would
+  // cost Bullet a compound collision algorithm per pair): the Bullet body sits at the shape, at the object's
+  // pose times this offset.
+  Vec3 offsetPosition_{0};  ///< m, in the object's space
+  Quat offsetRotation_{1, 0, 0, 0};
+  bool hasOffset_ = false;
+  std::uint64_t syncedVersion_ = 0;  ///< transform version last pushed or written
+  std::uint32_t group_ = 0;          ///< broadphase group bits in use
   std::optional<Vec3> movePosition_;
   std::optional<Quat> moveRotation_;
   Vec3 moveVelocity_{0};     ///< m/s added for the current step's move

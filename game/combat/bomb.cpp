@@ -131,8 +131,8 @@ void Bomb::CheckPlayersInContact() {
   const float radius = BombThrowerIndex == kPlayerIndex ? PlayerexplosionRadius : EnemyexplosionRadius;
   // Colliders, not character centres: one bone inside the radius is enough. Destruction waits for the frame's
   // end, so every collider of this list stays valid while the hits below run.
-  const std::vector<engine::Collider*> hit =
-      GetWorld().System<engine::PhysicsWorld>().OverlapSphere(centre, radius);
+  std::vector<engine::Collider*>& hit = blastHits_;
+  GetWorld().System<engine::PhysicsWorld>().OverlapSphere(centre, radius, engine::LayerMask::All(), hit);
   for (engine::Collider* collider : hit) {
     engine::SceneObject& other = collider->Object();
     // A character with many colliders is hit by the first one only: its knockback marks it knocked back.

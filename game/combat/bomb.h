@@ -4,12 +4,15 @@
 // arc with a fixed apex onto the target and blasts when its fuse runs out or when it touches an opposing
 // character, another bomb or a prop. Deactivating it returns it to its pool.
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/sequence/sequence.h"
 
 namespace engine {
+class Collider;
 class RigidBody;
 class TypeRegistry;
 struct ContactEvent;
@@ -77,6 +80,8 @@ class Bomb : public engine::Component {
   void DetonateNow();
   /// The explosion push on every body of a character: its root's and its bones' (active objects only).
   void PushBodies(engine::SceneObject& character);
+
+  std::vector<engine::Collider*> blastHits_;  ///< the blast's overlap, kept from blast to blast
 };
 
 }  // namespace game

@@ -31,7 +31,8 @@ void FieldOfView::FindVisibleTargets() {
   engine::PhysicsWorld& physics = GetWorld().System<engine::PhysicsWorld>();
   const engine::Vec3 p = GetTransform().Position();
   const engine::Vec3 forward = GetTransform().Forward();
-  for (engine::Collider* collider : physics.OverlapSphere(p, viewRadius, targetMask)) {
+  physics.OverlapSphere(p, viewRadius, targetMask, nearby_);
+  for (engine::Collider* collider : nearby_) {
     engine::SceneObject& target = collider->Object();
     if (&target == &Object()) continue;
     const engine::Vec3 offset = target.GetTransform().Position() - p;

@@ -12,8 +12,9 @@
 #include "engine/sequence/sequence.h"
 
 namespace engine {
+class Collider;
 class TypeRegistry;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -42,6 +43,9 @@ class FieldOfView : public engine::Component {
   [[nodiscard]] engine::Vec3 DirFromAngle(float angleInDegrees, bool angleIsGlobal) const;
 
   static void Register(engine::TypeRegistry& r);
+
+ private:
+  std::vector<engine::Collider*> nearby_;  ///< the scan's overlap, kept from scan to scan
 };
 
 }  // namespace game

@@ -140,8 +140,9 @@ void AIMovement::MovementAndCheckObstacle() {
 
 bool AIMovement::IsPlatformAhead() {
   const engine::Vec3 at = detectPoint->GetTransform().Position();
-  for (engine::Collider* collider :
-       GetWorld().System<engine::PhysicsWorld>().OverlapSphere(at, platdormDetectRadius, platformLayerMask)) {
+  GetWorld().System<engine::PhysicsWorld>().OverlapSphere(at, platdormDetectRadius, platformLayerMask,
+                                                          ground_);
+  for (engine::Collider* collider : ground_) {
     if (collider->Object().CompareTag("Ground")) return true;
   }
   return false;

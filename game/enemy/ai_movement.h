@@ -16,6 +16,7 @@
 
 namespace engine {
 class Animator;
+class Collider;
 class RigidBody;
 class TypeRegistry;
 }  // namespace engine
@@ -168,8 +169,9 @@ class AIMovement : public Character {
   static void Register(engine::TypeRegistry& r);
 
  private:
-  bool standing = false;               ///< see IsStanding
-  bool warnedTooFewWaypoints = false;  ///< the warning about fewer than two waypoints was logged
+  bool standing = false;                   ///< see IsStanding
+  bool warnedTooFewWaypoints = false;      ///< the warning about fewer than two waypoints was logged
+  std::vector<engine::Collider*> ground_;  ///< the ground probe's overlap, kept from probe to probe
 };
 
 }  // namespace game

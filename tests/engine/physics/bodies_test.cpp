@@ -12,10 +12,11 @@ using physics_test::Floor;
 using physics_test::Scene;
 using testing::SceneRunner;
 
-std::string Box(const std::string& name, float x, float y, const std::string& body = "") {
+std::string Box(const std::string& name, float x, float y, const std::string& body = "",
+                const std::string& collider = "") {
   return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
          R"(, 0], "components": [{"type": "RigidBody")" + body +
-         R"(}, {"type": "BoxCollider", "size": [1, 1, 1]}]})";
+         R"(}, {"type": "BoxCollider", "size": [1, 1, 1])" + collider + "}]}";
 }
 
 // Moves its body with a move request every step while enabled.
@@ -99,25 +100,36 @@ TEST(PhysicsBodies, DynamicToKinematicDoesNotSpike) {
 }
 
 TEST(PhysicsBodies, MoveRequestLandsOnItsTarget) {
+  // The object lands on the target, and its shape (which may sit beside the object's origin) with it.
   struct Case {
     const char* what;
     const char* body;
+    Vec3 centre;
   };
   const Case cases[] = {
-      {"kinematic", R"(, "isKinematic": true)"},
-      {"dynamic, free space", R"(, "useGravity": false)"},
+      {"kinematic", R"(, "isKinematic": true)", {0, 0, 0}},
+      {"dynamic, free space", R"(, "useGravity": false)", {0, 0, 0}},
+      {"kinematic, shape beside the origin", R"(, "isKinematic": true)", {0, 0.7f, 0.3f}},
+      {"dynamic, shape beside the origin", R"(, "useGravity": false)", {0, 0.7f, 0.3f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SceneRunner run(Scene({Box("Mover", 0, 5, c.body)}));
+    SceneRunner run(Scene({Box("Mover", 0, 5, c.body, R"(, "center": )" + Vector(c.centre))}));
     run.PhysicsSteps(1);
+    auto* mover = run.Get<RigidBody>("/Mover");
+    EXPECT_LT(glm::length(mover->Position() - Vec3(0, 5, 0)), 1e-5f) << "joining moved nothing";
     const Vec3 target{1.5f, 6, -2};
-    run.Get<RigidBody>("/Mover")->MovePosition(target);
+    mover->MovePosition(target);
     run.PhysicsSteps(1);
     EXPECT_LT(glm::length(run.Find("/Mover")->GetTransform().Position() - target), 1e-4f);
+    EXPECT_LT(glm::length(mover->Position() - target), 1e-4f);
     // The carry is taken away again: the body stops there.
     run.PhysicsSteps(5);
     EXPECT_LT(glm::length(run.Find("/Mover")->GetTransform().Position() - target), 1e-3f);
+    RaycastHit hit;
+    const Vec3 above = target + c.centre + Vec3(0, 3, 0);
+    ASSERT_TRUE(run.GetWorld().System<PhysicsWorld>().Raycast(above, {0, -1, 0}, 10, LayerMask::All(), &hit));
+    EXPECT_NEAR(hit.point.y, target.y + c.centre.y + 0.5f, 1e-3f) << "the shape moved with its object";
   }
 }
 

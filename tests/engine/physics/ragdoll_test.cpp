@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,30 @@ TEST(PhysicsRagdoll, AJointAddedFromCodeTakesItsFramesFromTheFieldsSetAfterwards
   const Vec3 onUpper = upper->GetTransform().InverseTransformPoint(lower->GetTransform().Position());
   for (int i = 0; i < 25; ++i) run.PhysicsSteps(1);
   EXPECT_LT(pivotGap({0, 0, 0}, onUpper), 0.03f);
+}
+
+TEST(PhysicsRagdoll, ABoneWhoseShapeHangsBelowItsJointSwingsDownAboutTheJoint) {
+  // A thin 0.8 m capsule hanging below its object's origin, hinged to the world there and let go at 60°. Its
+  // weight acts at the capsule's middle, so it swings down about the joint like a rod pendulum, reaching the
+  // bottom after about a quarter of 2π·sqrt(2L / 3g) (longer at this amplitude), and the joint stays put.
+  SceneRunner run(Scene({R"({"name": "Bone", "position": [0, 3, 0], "rotation": [0, 0, 60], "components": [
+      {"type": "RigidBody", "angularDrag": 0},
+      {"type": "CapsuleCollider", "radius": 0.04, "height": 0.8, "center": [0, -0.4, 0]},
+      {"type": "HingeJoint", "axis": [0, 0, 1], "lowerLimit": -170, "upperLimit": 170}]})"}));
+  const Transform& bone = run.Find("/Bone")->GetTransform();
+  auto angle = [&] { return std::atan2(-bone.Up().x, bone.Up().y) * kRad2Deg; };
+  EXPECT_NEAR(angle(), 60, 0.01f);
+  float bottomAt = -1, lowest = 60;
+  for (int i = 0; i < 50; ++i) {
+    run.PhysicsSteps(1);
+    ASSERT_LT(glm::length(bone.Position() - Vec3(0, 3, 0)), 0.01f) << "step " << i;
+    if (bottomAt < 0 && angle() <= 0) bottomAt = static_cast<float>(i + 1) * 0.02f;
+    lowest = std::min(lowest, angle());
+  }
+  const float quarter = 0.5f * kPi * std::sqrt(2 * 0.8f / (3 * 9.81f));
+  EXPECT_GT(bottomAt, quarter * 0.9f);
+  EXPECT_LT(bottomAt, quarter * 1.3f);
+  EXPECT_LT(lowest, -50) << "swung through to the other side";
 }
 
 TEST(PhysicsRagdoll, DroppedFromAHeightComesToRestWithItsJointsHeld) {
