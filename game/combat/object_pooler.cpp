@@ -1,5 +1,8 @@
 #include "game/combat/object_pooler.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -28,9 +31,20 @@ void ObjectPooler::InitializePool() {
       return;
     }
     prefabDictionary[item.prefabName] = item.prefab;
+    limits_[item.prefabName] =
+        std::max(kMinGrowthLimit,
+                 static_cast<int>(std::min<long long>(
+                     static_cast<long long>(std::clamp(item.poolSize, 0, kMaxPoolSize)) * kGrowthFactor,
+                     std::numeric_limits<int>::max())));
     std::vector<engine::Ref<engine::SceneObject>> copies;
+    int fill = item.poolSize;
+    if (fill > kMaxPoolSize) {
+      engine::LogError("ObjectPooler on ", Object().Path(), ": pool \"", item.prefabName, "\" asks for ",
+                       fill, " copies; it gets ", kMaxPoolSize);
+      fill = kMaxPoolSize;
+    }
     if (item.prefab.Exists()) {
-      for (int i = 0; i < item.poolSize; ++i) {
+      for (int i = 0; i < fill; ++i) {
         engine::SceneObject* copy = world.Spawn(item.prefab, &Object());
         if (copy == nullptr) break;
         copy->SetActive(false);
@@ -62,7 +76,19 @@ engine::SceneObject* ObjectPooler::GetObject(const std::string& prefabName) {
     engine::LogWarning("Prefab name not found in object pool: ", prefabName);
     return nullptr;
   }
-  // Every copy is busy: grow by one, at the top level, as the template is stored.
+  // Every copy is busy: grow by one, at the top level, as the template is stored, unless the pool is full.
+  std::vector<engine::Ref<engine::SceneObject>>& copies = pool->second;
+  std::erase_if(copies, [](const engine::Ref<engine::SceneObject>& c) { return !c.Exists(); });
+  const auto limit = limits_.find(prefabName);
+  if (limit != limits_.end() && static_cast<long long>(copies.size()) >= limit->second) {
+    if (limitReported_.insert(prefabName).second) {
+      engine::LogError("ObjectPooler on ", Object().Path(), ": all ", copies.size(), " copies of the pool \"",
+                       prefabName,
+                       "\" are in use and it may not grow further (do its copies give themselves "
+                       "back?); further requests get none");
+    }
+    return nullptr;
+  }
   engine::SceneObject* copy = GetWorld().Spawn(prefab->second);
   if (copy != nullptr) pool->second.emplace_back(copy);
   return copy;

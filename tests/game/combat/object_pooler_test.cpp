@@ -67,6 +67,33 @@ TEST_F(Pooling, UnknownAndRepeatedNames) {
   EXPECT_TRUE(run.Log().Contains(engine::LogLevel::Warning, "Prefab name not found in object pool: Bomb2"));
 }
 
+// Copies that never give themselves back (a whole character as an effect) stop growing the pool at its
+// limit, with one error, instead of filling the world; a huge poolSize fills no more than the cap.
+TEST_F(Pooling, GrowthAndFillingAreBounded) {
+  testing::GameRunner run(R"({"objects": [{"name": "Pooler", "components": [{"type": "ObjectPooler",
+    "poolItems": [{"prefabName": "Bomb", "prefab": "PoolBomb", "poolSize": 2},
+                  {"prefabName": "Huge", "prefab": "PoolBomb", "poolSize": 2000000000}]}]}]})");
+  ObjectPooler* pooler = ObjectPooler::instance.Get();
+  ASSERT_NE(pooler, nullptr);
+  EXPECT_EQ(pooler->Pool("Huge")->size(), static_cast<std::size_t>(ObjectPooler::kMaxPoolSize));
+  EXPECT_TRUE(run.Log().Contains(engine::LogLevel::Error, "\"Huge\" asks for 2000000000"));
+
+  int handedOut = 0;
+  for (int i = 0; i < 3 * ObjectPooler::kMinGrowthLimit; ++i)
+    handedOut += pooler->GetObject("Bomb") != nullptr;
+  EXPECT_EQ(handedOut, ObjectPooler::kMinGrowthLimit);
+  EXPECT_EQ(pooler->Pool("Bomb")->size(), static_cast<std::size_t>(ObjectPooler::kMinGrowthLimit));
+  EXPECT_EQ(run.Log().Count(engine::LogLevel::Error, "may not grow"), 1) << run.Log().Dump();
+
+  // A copy given back is handed out again, and a destroyed one makes room.
+  engine::SceneObject* first = pooler->Pool("Bomb")->front().Get();
+  first->SetActive(false);
+  EXPECT_EQ(pooler->GetObject("Bomb"), first);
+  run.GetWorld().Destroy(pooler->Pool("Bomb")->back().Get());
+  run.Frames(1);
+  EXPECT_NE(pooler->GetObject("Bomb"), nullptr);
+}
+
 TEST_F(Pooling, FirstLivePoolerIsTheInstance) {
   testing::GameRunner run(R"({"objects": [
     {"name": "A", "components": [{"type": "ObjectPooler"}]},
