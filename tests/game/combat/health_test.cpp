@@ -117,6 +117,23 @@ TEST_F(Hits, DeadCharactersIgnoreHitsAndTheBarStopsAtZero) {
   EXPECT_FALSE(animator->IsTriggerSet("TakeDamage"));
 }
 
+TEST_F(Hits, AnEnemyDyingWhereNoMatchIsPlayedIsNoError) {
+  // The training level's dummy: no match controller to count it, which is as it should be there.
+  testing::GameRunner run(R"({"objects": [
+    {"name": "Sound", "components": [{"type": "AudioSource"}, {"type": "SoundManager"}]},
+    {"name": "Dummy", "layer": 9, "components": [{"type": "OffScreenIndicator"},
+      {"type": "Health", "maxHealth": 60, "enemyHealth": true}]}]})");
+  run.Frames(1);
+  auto* health = run.Get<Health>("/Dummy");
+  health->TakeDamage(30);
+  health->TakeDamage(30);
+  EXPECT_LE(health->currentHealth, 0);
+  EXPECT_EQ(run.Find("/Dummy")->Layer(), Health::kDeadLayer);
+  EXPECT_FALSE(run.Get<engine::OffScreenIndicator>("/Dummy")->Enabled());
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+  EXPECT_TRUE(run.Log().Contains(engine::LogLevel::Message, "no match controller"));
+}
+
 TEST_F(Hits, AnEnemyDeathIsReportedOnceInItsLife) {
   testing::GameRunner run(MatchScene({.enemies = 1}));
   testing::PlayRecorder sounds(run.GetWorld());
