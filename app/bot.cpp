@@ -111,7 +111,7 @@ void Bot::PlayEndPanel() {
   const game::UIManager* ui = game::UIManager::instance.Get();
   if (ui == nullptr || tappedWheel_) return;
   const engine::SceneObject* panel = ui->EndPanel.Get();
-  const game::AdWheel* wheel = ui->adWheel.Get();
+  const auto* wheel = dynamic_cast<const game::AdWheel*>(ui->adWheel.Get());
   if (panel == nullptr || wheel == nullptr || !panel->ActiveInHierarchy()) return;
   if (endPanelSeen_ < 0) {
     endPanelSeen_ = world_.Time();

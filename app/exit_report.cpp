@@ -4,8 +4,8 @@
 
 #include "engine/base/log.h"
 #include "engine/core/scene_object.h"
+#include "game/base/saved_keys.h"
 #include "game/match/game_manager.h"
-#include "game/match/saved_keys.h"
 #include "game/ui/ui_manager.h"
 
 namespace app {

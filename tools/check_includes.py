@@ -22,12 +22,21 @@ CHAINS = [
     app
     tests bench
     """,
-    # What fighters share lives in combat (the character interface among it): bombs and blasts never name the
-    # player or the enemies; the enemies know the player, whose power they take as damage.
+    # The game's folders. The stored keys lie under everything. What fighters share lives in combat (the
+    # character and referee interfaces among it): bombs and blasts never name the player, the enemies or the
+    # match; the enemies know the player, whose power they take as damage. The match tells the screens
+    # through MatchScreens and the screens reach the rewards through the interfaces in
+    # game/ui/end_panel_rewards.h; the rewards (progression) then use the screens directly.
     """
+    game/base
+    game/audio
     game/combat
     game/player
     game/enemy
+    game/hazards game/training
+    game/match
+    game/ui
+    game/progression
     """,
 ]
 

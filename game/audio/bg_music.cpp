@@ -4,7 +4,7 @@
 #include "engine/base/missing_reference.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/audio/sound_manager.h"
 
 #include "engine/core/type_registry.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 
 namespace game {
 

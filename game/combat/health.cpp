@@ -7,13 +7,14 @@
 #include "engine/base/missing_reference.h"
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "game/audio/sound_manager.h"
+#include "game/base/saved_keys.h"
+#include "game/combat/match_referee.h"
 #include "game/combat/ragdol_maintainer.h"
-#include "game/match/game_manager.h"
-#include "game/match/saved_keys.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ void Health::OnEnable() {
 }
 
 void Health::OnFirstFrame() {
-  gameManager = GameManager::instance;
+  gameManager = GetWorld().FindComponent<MatchReferee>();
   if (enemyHealth) EnableRandomSkin();
 }
 
@@ -65,7 +66,7 @@ void Health::Die() {
   if (enemyHealth) {
     engine::Require(GetComponent<engine::OffScreenIndicator>(), "OffScreenIndicator").SetEnabled(false);
     // The training level's dummy dies with no match around it: nothing to count, nothing wrong.
-    if (GameManager* match = gameManager.Get()) {
+    if (MatchReferee* match = gameManager.Get()) {
       match->EnemyDied();
     } else {
       engine::LogMessage("Health on ", Object().Path(), ": no match controller counts this enemy's death");

@@ -16,7 +16,7 @@ class TypeRegistry;
 
 namespace game {
 
-class GameManager;
+class MatchReferee;
 
 class Health : public engine::Component {
  public:
@@ -36,9 +36,9 @@ class Health : public engine::Component {
   engine::Ref<engine::Animator> animator;  ///< optional; trigger "TakeDamage" on every hit
   OnDamageTaken DamageTaken;
   OnDeath Died;
-  bool enemyHealth = false;              ///< true on enemies
-  engine::Ref<GameManager> gameManager;  ///< taken from GameManager::instance on the first frame
-  bool alreadyDied = false;              ///< set by the first reported death; never cleared
+  bool enemyHealth = false;               ///< true on enemies
+  engine::Ref<MatchReferee> gameManager;  ///< the scene's match controller, found on the first frame
+  bool alreadyDied = false;               ///< set by the first reported death; never cleared
 
   void OnEnable() override;
   void OnFirstFrame() override;

@@ -6,7 +6,6 @@
 #include "engine/ui/off_screen_indicator.h"
 #include "game/enemy/ai_movement.h"
 #include "game/player/player_movement.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -20,9 +19,9 @@ void GameManager::StartGame(float time) {
   if (Started) return;
   if (engine::SceneObject* script = levelScript.Get()) script->SetActive(true);
   Started = true;
-  uIManager = UIManager::instance;
 
   engine::World& world = GetWorld();
+  uIManager = world.FindComponent<MatchScreens>();
   allEnemies.clear();
   for (engine::SceneObject* enemy : world.FindObjectsWithTag("Enemy")) allEnemies.emplace_back(enemy);
   totalEnemies = static_cast<int>(allEnemies.size());

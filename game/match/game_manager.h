@@ -8,6 +8,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/combat/match_referee.h"
+#include "game/match/match_screens.h"
 
 namespace engine {
 class SceneObject;
@@ -17,9 +19,8 @@ class TypeRegistry;
 namespace game {
 
 class PlayerMovement;
-class UIManager;
 
-class GameManager : public engine::Component {
+class GameManager : public MatchReferee {
  public:
   enum class Outcome { None, Won, Lost };
 
@@ -35,8 +36,8 @@ class GameManager : public engine::Component {
   /// The last one created wins.
   static engine::Ref<GameManager> instance;
   int totalEnemies = 0;
-  engine::Ref<UIManager> uIManager;
-  int currentKilled = 0;  ///< only grows, and only until the outcome is decided
+  engine::Ref<MatchScreens> uIManager;  ///< the screens, found when the match starts
+  int currentKilled = 0;                ///< only grows, and only until the outcome is decided
   engine::Ref<PlayerMovement> player;
   bool Started = false;
   /// The level's hazard driver, optional; active only while the match runs.
@@ -50,9 +51,9 @@ class GameManager : public engine::Component {
   /// The menu hands over; `time` is its transition in seconds. A second call does nothing.
   void StartGame(float time);
   /// One enemy's hit points reached zero.
-  void EnemyDied();
+  void EnemyDied() override;
   /// The player's hit points reached zero.
-  void PlayerLose();
+  void PlayerLose() override;
 
   /// Menu camera off at once; player and enemies released `time` + kReleaseDelay later.
   engine::Sequence StartGameCor(float time);

@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
 #include "game/audio/sound_manager.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/progression/rewarded_ads.h"
 #include "game/ui/ui_manager.h"
 

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/sequence/sequence.h"
+#include "game/ui/end_panel_rewards.h"
 
 namespace engine {
 class RectTransform;
@@ -16,7 +17,7 @@ class TypeRegistry;
 
 namespace game {
 
-class AdWheel : public engine::Component {
+class AdWheel : public RewardWheel {
  public:
   static constexpr const char* kTypeName = "AdWheel";
   static constexpr float kPulseGrowth = 0.3f;   ///< added to each axis of the scale at the pulse's peak
@@ -42,7 +43,7 @@ class AdWheel : public engine::Component {
   void OnFrame() override;
 
   /// Sets the base amount, shows it and pays it into "Coins".
-  void SetCoinsAmt(int amt);
+  void SetCoinsAmt(int amt) override;
   /// The tap: stops the arrow where it is, pulses the wheel and requests the rewarded video.
   void StopRotation();
   /// The swing goes on from its current phase.

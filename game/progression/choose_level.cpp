@@ -9,7 +9,7 @@
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/text_label.h"
 #include "game/audio/sound_manager.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/training/player_training.h"
 #include "game/ui/ui_manager.h"
 

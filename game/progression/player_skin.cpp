@@ -12,7 +12,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/rich_text_label.h"
 #include "game/audio/sound_manager.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/progression/power_progression.h"
 #include "game/ui/ui_manager.h"
 

@@ -6,7 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/progression/ad_wheel.h"
 #include "game/ui/ui_manager.h"
 

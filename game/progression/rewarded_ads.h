@@ -11,6 +11,7 @@
 #include "engine/ads/ads_listeners.h"
 #include "engine/core/component.h"
 #include "game/progression/reward_type.h"
+#include "game/ui/end_panel_rewards.h"
 
 namespace engine {
 class TypeRegistry;
@@ -18,7 +19,7 @@ class TypeRegistry;
 
 namespace game {
 
-class RewardedAds : public engine::Component, public engine::AdsLoadListener, public engine::AdsShowListener {
+class RewardedAds : public CoinsVideo, public engine::AdsLoadListener, public engine::AdsShowListener {
  public:
   static constexpr const char* kTypeName = "RewardedAds";
   static constexpr int kVideoCoins = 10;           ///< coins a completed Coins video pays
@@ -37,6 +38,8 @@ class RewardedAds : public engine::Component, public engine::AdsLoadListener, pu
   void LoadAd();
   /// Records what the video pays and shows it; the outcome comes back through the listener calls.
   void ShowAd(RewardType _type);
+  /// ShowAd for the flat kVideoCoins.
+  void ShowCoinsVideo() override { ShowAd(RewardType::Coins); }
 
   void OnAdLoaded(const std::string& unitId) override;
   void OnAdLoadFailed(const std::string& unitId, engine::AdsLoadError error,

@@ -12,9 +12,9 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/joystick.h"
 #include "game/audio/sound_manager.h"
+#include "game/base/saved_keys.h"
 #include "game/combat/bomb.h"
 #include "game/combat/object_pooler.h"
-#include "game/match/saved_keys.h"
 #include "game/player/player_movement.h"
 
 namespace game {

@@ -16,10 +16,8 @@
 #include "engine/ui/text_label.h"
 #include "game/audio/bg_music.h"
 #include "game/audio/sound_manager.h"
+#include "game/base/saved_keys.h"
 #include "game/match/game_manager.h"
-#include "game/match/saved_keys.h"
-#include "game/progression/ad_wheel.h"
-#include "game/progression/rewarded_ads.h"
 #include "game/training/player_training.h"
 
 namespace game {
@@ -188,8 +186,7 @@ void UIManager::RestartLevel() {
 
 void UIManager::ShowRewardedAds() {
   soundManager->PlayButtonSound();
-  engine::Require(GetWorld().FindComponent<RewardedAds>(), "RewardedAds in the scene")
-      .ShowAd(RewardType::Coins);
+  engine::Require(GetWorld().FindComponent<CoinsVideo>(), "RewardedAds in the scene").ShowCoinsVideo();
 }
 
 void UIManager::OpenSkinsShop() {

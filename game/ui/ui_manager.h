@@ -15,6 +15,8 @@
 #include "engine/scene/asset_ref.h"
 #include "engine/sequence/sequence.h"
 #include "engine/tween/easing.h"
+#include "game/match/match_screens.h"
+#include "game/ui/end_panel_rewards.h"
 
 namespace engine {
 class Image;
@@ -28,10 +30,9 @@ class TypeRegistry;
 
 namespace game {
 
-class AdWheel;
 class SoundManager;
 
-class UIManager : public engine::Component {
+class UIManager : public MatchScreens {
  public:
   static constexpr const char* kTypeName = "UIManager";
   static constexpr float kSlideDuration = 0.8f;          ///< s, panels out and the counter in
@@ -61,7 +62,7 @@ class UIManager : public engine::Component {
 
   // ---- end-of-match screens ------------------------------------------------------------------------------
   engine::Ref<engine::SceneObject> EndPanel;  ///< shared by win and loss; grows to full size when it opens
-  engine::Ref<AdWheel> adWheel;               ///< the reward wheel on the end panel
+  engine::Ref<RewardWheel> adWheel;           ///< the reward wheel on the end panel
   int PlayerWonCoin = 0;                      ///< coins awarded for a won match
   int PlayerLoseCoin = 0;                     ///< coins awarded for a lost match
   engine::Ref<engine::SceneObject> Nothanks;  ///< the decline control, shown late in the end screen
@@ -96,15 +97,11 @@ class UIManager : public engine::Component {
   /// 0.8 s after the tap: hides what the menu showed and slides the kill counter in.
   engine::Sequence ShowInGameUI();
 
-  // Virtual so tests can watch the match controller's calls through a subclass.
-  /// Writes the kill counter ("3/5"), no animation.
-  virtual void SetDeathText(int killedNumber, int total);
-  /// Writes the kill counter and pulses it.
-  virtual void EnemyDied(int killedNumber, int total);
-  /// Starts the win screen; returns at once.
-  virtual void PlayerWon();
-  /// Starts the loss screen; returns at once.
-  virtual void PlayerLose();
+  // The match controller's calls (MatchScreens); tests watch them through a subclass.
+  void SetDeathText(int killedNumber, int total) override;
+  void EnemyDied(int killedNumber, int total) override;
+  void PlayerWon() override;
+  void PlayerLose() override;
 
   /// Brings every coin label to the stored balance: a rise counts up over kCoinCountSeconds with the coin
   /// sound, so the player sees coins arrive; a fall (a purchase) and the first write show at once.

@@ -6,7 +6,7 @@
 
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/core/type_registry.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/play_recorder.h"
 

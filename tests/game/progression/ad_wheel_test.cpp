@@ -10,7 +10,7 @@
 
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "tests/game/play_recorder.h"
 #include "tests/game/progression/ads_level.h"
 

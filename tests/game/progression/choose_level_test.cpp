@@ -12,7 +12,7 @@
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/play_recorder.h"
 #include "tests/game/ui/menu_scene.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/player/player_movement.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/play_recorder.h"

@@ -7,10 +7,10 @@
 
 #include "engine/core/world.h"
 #include "engine/scene/content.h"
+#include "game/base/saved_keys.h"
 #include "game/combat/health.h"
 #include "game/enemy/ai_movement.h"
 #include "game/match/game_manager.h"
-#include "game/match/saved_keys.h"
 #include "game/player/player_movement.h"
 #include "game/progression/power_progression.h"
 #include "tests/game/game_runner.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/player/player_movement.h"
 #include "game/progression/player_skin.h"
 #include "tests/game/game_runner.h"

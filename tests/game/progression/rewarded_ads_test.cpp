@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/ui/text_label.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/progression/ads_init.h"
 #include "tests/game/progression/ads_level.h"
 

@@ -12,9 +12,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/off_screen_indicator.h"
+#include "game/base/saved_keys.h"
 #include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
-#include "game/match/saved_keys.h"
 #include "tests/engine/prefs/temp_dir.h"
 #include "tests/game/training/training_scene.h"
 

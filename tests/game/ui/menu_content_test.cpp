@@ -14,7 +14,7 @@
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/progression/choose_level.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/game_runner.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_driver.h"
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 #include "game/progression/choose_level.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/play_recorder.h"

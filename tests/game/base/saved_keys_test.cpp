@@ -1,4 +1,4 @@
-#include "game/match/saved_keys.h"
+#include "game/base/saved_keys.h"
 
 #include <gtest/gtest.h>
 
