@@ -36,7 +36,7 @@ std::string Usage() {
          "  --seconds S         run S seconds of game time, then quit\n"
          "  --bot               the built-in player taps play, walks, throws and spins the reward wheel\n"
          "  --script FILE       timed input, one \"<seconds> <verb> <args>\" a line: tap PATH, stick X Y,\n"
-         "                      ad complete|skip|fail-load|fail-show, quit\n"
+         "                      ad complete|skip|fail-load|fail-show, key escape|back|return|space, quit\n"
          "  --trace FILE        write every log message and game event as one JSON object a line\n"
          "  --screenshot FILE   write the frame at game time T (--at T) as a PNG, then quit unless "
          "--seconds\n"

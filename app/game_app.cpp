@@ -174,7 +174,11 @@ bool GameApp::OnAfterFrame() {
   if (!Options().headless || Options().seconds) return false;
   const double now = GetWorld().UnscaledTime();
   if (now >= kHeadlessLimit - 1e-9) return true;
-  const game::PauseMenu* pause = GetWorld().FindComponent<game::PauseMenu>();
+  // A screenshot run ends once its picture is written, even past the match's end or in a pause.
+  if (!Options().screenshot.empty()) return false;
+  // Only a pause stops game time; the look-up runs only then.
+  const game::PauseMenu* pause =
+      GetWorld().TimeScale() == 0 ? GetWorld().FindComponent<game::PauseMenu>() : nullptr;
   if (pause == nullptr || !pause->IsPaused()) {
     pausedSince_.reset();
   } else if (!pausedSince_) {
@@ -185,8 +189,6 @@ bool GameApp::OnAfterFrame() {
                        " s with nothing left to resume it: the headless run ends");
     return true;
   }
-  // A screenshot run ends once its picture is written, even past the match's end.
-  if (!Options().screenshot.empty()) return false;
   if (report_->ReloadedAfterMatch()) return true;
   if (!report_->DeclineShown()) return false;
   // A wheel reward still counting up on the panel ends in a reload: wait for it.

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "engine/base/log.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/json_document.h"
 #include "engine/ui/ui_driver.h"
 
@@ -75,10 +78,10 @@ engine::Result<Script> Script::Parse(std::string_view text, const std::string& s
     ScriptCommand c;
     c.line = lineNumber;
     const std::optional<double> time = Number(w[0]);
-    if (!time || *time < 0) return fail("expected a time in game seconds (0 or more), got " + Quoted(w[0]));
+    if (!time || *time < 0) return fail("expected a time in seconds (0 or more), got " + Quoted(w[0]));
     if (*time < lastTime) return fail("times must not go down");
     c.time = lastTime = *time;
-    if (w.size() < 2) return fail("expected a verb (tap, stick, ad, quit) after the time");
+    if (w.size() < 2) return fail("expected a verb (tap, stick, ad, key, quit) after the time");
     const std::string_view verb = w[1];
     if (verb == "tap") {
       if (w.size() != 3 || w[2].front() != '/')
@@ -104,11 +107,22 @@ engine::Result<Script> Script::Parse(std::string_view text, const std::string& s
       }
       c.verb = ScriptCommand::Verb::Ad;
       c.ad = *outcome;
+    } else if (verb == "key") {
+      static constexpr std::pair<std::string_view, engine::Key> kKeys[] = {{"escape", engine::Key::Escape},
+                                                                           {"back", engine::Key::Back},
+                                                                           {"return", engine::Key::Return},
+                                                                           {"space", engine::Key::Space}};
+      const auto* found = w.size() == 3 ? std::find_if(std::begin(kKeys), std::end(kKeys),
+                                                       [&](const auto& k) { return k.first == w[2]; })
+                                        : std::end(kKeys);
+      if (found == std::end(kKeys)) return fail("key takes one of escape, back, return, space");
+      c.verb = ScriptCommand::Verb::Key;
+      c.key = found->second;
     } else if (verb == "quit") {
       if (w.size() != 2) return fail("quit takes no arguments");
       c.verb = ScriptCommand::Verb::Quit;
     } else {
-      return fail("unknown verb " + Quoted(verb) + " (tap, stick, ad, quit)");
+      return fail("unknown verb " + Quoted(verb) + " (tap, stick, ad, key, quit)");
     }
     script.commands_.push_back(std::move(c));
   }
@@ -133,6 +147,9 @@ void ScriptPlayer::BeforeFrame() {
   // slipping a frame through the rounding of 1/60 s steps. The run's clock, which a pause does not stop, so
   // a script that pauses the match can resume it.
   constexpr double kTolerance = 1e-6;
+  engine::InputSystem& input = engine::InputSystem::Of(world_);
+  for (const engine::Key key : pressed_) input.QueueKey(key, false);
+  pressed_.clear();
   while (next_ < commands.size() && commands[next_].time <= world_.UnscaledTime() + kTolerance && !quit_) {
     Run(commands[next_++]);
   }
@@ -156,6 +173,10 @@ void ScriptPlayer::Run(const ScriptCommand& c) {
     case ScriptCommand::Verb::Ad:
       world_.System<engine::AdsService>().SetNextOutcome(c.ad);
       if (onAd_) onAd_(c.ad);
+      break;
+    case ScriptCommand::Verb::Key:
+      engine::InputSystem::Of(world_).QueueKey(c.key, true);
+      pressed_.push_back(c.key);
       break;
     case ScriptCommand::Verb::Quit:
       quit_ = true;

@@ -7,6 +7,7 @@
 //   2.0  stick 1 0          held until the next stick line
 //   3.2  stick 0 0          releases (a release after moving throws)
 //   9.0  ad skip            how the next rewarded video ends: complete | skip | fail-load | fail-show
+//   12   key escape         a press and release of escape | back | return | space
 //   40   quit
 //
 // A # at the start of a word starts a comment to the end of the line; blank lines are ignored, as is a
@@ -24,18 +25,20 @@
 #include "engine/base/result.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/input/key.h"
 
 namespace app {
 
 inline constexpr std::size_t kMaxScriptBytes = std::size_t{64} << 20;
 
 struct ScriptCommand {
-  enum class Verb { Tap, Stick, Ad, Quit };
+  enum class Verb { Tap, Stick, Ad, Key, Quit };
   double time = 0;  ///< s of the run's clock (World::UnscaledTime) at which it runs
   Verb verb = Verb::Quit;
   std::string path;                                    ///< tap: the object path
   engine::Vec2 stick{0};                               ///< stick: the direction, each axis in -1..1
   engine::AdOutcome ad = engine::AdOutcome::Complete;  ///< ad: how the next video ends
+  engine::Key key = engine::Key::Escape;               ///< key: the key pressed
   int line = 0;                                        ///< 1-based, for messages
 };
 
@@ -52,7 +55,8 @@ class Script {
 };
 
 /// Plays a script into a world: before each frame, every command that is due runs, in file order. A held
-/// stick is held again after a scene load (the new scene's joystick is another object).
+/// stick is held again after a scene load (the new scene's joystick is another object); a key pressed in one
+/// frame is released before the next.
 class ScriptPlayer final : public engine::WorldObserver {
  public:
   ScriptPlayer(engine::World& world, Script script);
@@ -77,6 +81,7 @@ class ScriptPlayer final : public engine::WorldObserver {
   Script script_;
   std::size_t next_ = 0;
   std::optional<engine::Vec2> held_;  ///< the stick direction being held
+  std::vector<engine::Key> pressed_;  ///< keys pressed by the last frame's lines, released before the next
   bool quit_ = false;
   std::function<void(engine::AdOutcome)> onAd_;
 };

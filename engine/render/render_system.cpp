@@ -21,8 +21,9 @@ void RenderSystem::RequestScreenshot(std::string path, double gameTime) {
 void RenderSystem::OnRender() {
   rendered_ = false;
   World& world = GetWorld();
-  // A tiny tolerance: frame times are sums of 1/60 and would otherwise miss a time they land on.
-  const bool shotDue = screenshot_.has_value() && world.Time() >= screenshot_->time - 1e-6;
+  // A tiny tolerance: frame times are sums of 1/60 and would otherwise miss a time they land on. The run's
+  // clock, which a pause does not stop, so a paused frame can be pictured.
+  const bool shotDue = screenshot_.has_value() && world.UnscaledTime() >= screenshot_->time - 1e-6;
   if (renderer_ == nullptr) {
     if (shotDue) {
       screenshotResult_ = Status(Error{"no renderer: cannot take the screenshot " + screenshot_->path});
@@ -41,7 +42,7 @@ void RenderSystem::OnRender() {
     const Picture picture = renderer_->ReadPicture();
     screenshotResult_ = picture.SavePng(screenshot_->path);
     if (*screenshotResult_) {
-      LogMessage("screenshot of frame ", world.FrameCount(), " at ", world.Time(), " s written to ",
+      LogMessage("screenshot of frame ", world.FrameCount(), " at ", world.UnscaledTime(), " s written to ",
                  screenshot_->path);
     } else {
       LogError(screenshotResult_->ErrorMessage());

@@ -27,7 +27,8 @@ class RenderSystem final : public EngineSystem {
   [[nodiscard]] Mode GetMode() const { return mode_; }
   void SetMode(Mode mode) { mode_ = mode; }
 
-  /// Writes a PNG of the first frame whose game time is at least `gameTime` seconds.
+  /// Writes a PNG of the first frame at least `gameTime` seconds into the run (World::UnscaledTime, which a
+  /// pause does not stop).
   void RequestScreenshot(std::string path, double gameTime);
   [[nodiscard]] bool ScreenshotPending() const { return screenshot_.has_value(); }
   /// The outcome of the last screenshot written (or refused); none before the first.

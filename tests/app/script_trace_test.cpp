@@ -24,11 +24,13 @@ namespace {
 TEST(Script, ReadsEveryVerbAndSkipsComments) {
   auto script = Script::Parse(
       "# a comment\n\n0.5 tap /Canvas/MainMenu/Play\n 2 stick 1 -0.5\n3 stick 0 0\n4 ad fail-show\n9.5 "
-      "quit\n",
+      "quit\n9.5 key back\n",
       "s");
   ASSERT_TRUE(script.Ok()) << script.ErrorMessage();
   const auto& c = script.Value().Commands();
-  ASSERT_EQ(c.size(), 5u);
+  ASSERT_EQ(c.size(), 6u);
+  EXPECT_EQ(c[5].verb, ScriptCommand::Verb::Key);
+  EXPECT_EQ(c[5].key, engine::Key::Back);
   EXPECT_EQ(c[0].verb, ScriptCommand::Verb::Tap);
   EXPECT_EQ(c[0].path, "/Canvas/MainMenu/Play");
   EXPECT_EQ(c[0].line, 3);
@@ -86,6 +88,8 @@ TEST(Script, ABadLineIsNamedByItsNumber) {
       "1 stick 2 0",    // out of range
       "1 stick nan 0",  // not finite
       "1 ad maybe",     // unknown outcome
+      "1 key f1",       // a key scripts do not press
+      "1 key",          // no key
       "1 quit now",     // extra word
       "1",              // no verb
   };

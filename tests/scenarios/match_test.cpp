@@ -207,14 +207,15 @@ TEST(ScriptedRun, APauseIsResumedByTheScriptOrEndsTheRun) {
   ASSERT_NE(resume, nullptr);
   EXPECT_NEAR((*resume)["t"].get<double>(), kPausedAt, 2 * kFrame) << "game time stood still while paused";
 
-  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n"
-                        << kPausedAt << " tap /Canvas/DeathCounter/PauseButton\n";
+  // Paused from the keyboard this time.
+  std::ofstream(script) << "0.5 tap /Canvas/MainMenu/Play\n" << kPausedAt << " key escape\n";
   const GameRun left = RunGame("--seed 3 --scene Hexagon --script " + script.string(), "left_paused");
   fs::remove(script);
   ASSERT_EQ(left.result.exitCode, 0) << left.result.output;
   EXPECT_EQ(left.report["outcome"], "none");
   EXPECT_NEAR(left.report["game_seconds"].get<double>(), kPausedAt + 5, 3 * kFrame);
   EXPECT_NE(left.result.output.find("stood paused"), std::string::npos) << left.result.output;
+  EXPECT_NE(Find(left.trace, {{"ev", "active"}, {"path", "/Canvas/PausePanel"}, {"active", true}}), nullptr);
 }
 
 }  // namespace
