@@ -6,7 +6,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
-#include "engine/platform/frame_pacer.h"
 #include "engine/registration.h"
 #include "engine/scene/content.h"
 #include "game/registration.h"
@@ -16,6 +15,9 @@
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/render_system.h"
+#endif
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web_platform.h"
 #endif
 
 namespace app {
@@ -135,65 +137,86 @@ bool App::Finished() const {
 }
 
 int App::Run() {
+  if (!Start()) return 1;
+  while (Step()) {
+  }
+  return Finish();
+}
+
+bool App::Start() {
   engine::RegisterEngineTypes(engine::TypeRegistry::Global());
   game::RegisterGameTypes(engine::TypeRegistry::Global());
   if (options_.seed) engine::Random::Global().Seed(*options_.seed);
   world_ = std::make_unique<engine::World>();
-  if (!OnWorldCreated()) return 1;
-  if (!StartPlatform() || !LoadFirstScene()) return 1;
+  if (!OnWorldCreated()) return false;
+  if (!StartPlatform() || !LoadFirstScene()) return false;
 #ifdef BLASTYARD_HAS_SDL
   if (!options_.screenshot.empty()) {
     engine::RenderSystem::Of(*world_).RequestScreenshot(options_.screenshot, options_.at);
     screenshotAsked_ = true;
   }
 #endif
-  if (!OnStarted()) return 1;
+  if (!OnStarted()) return false;
+  (void)pacer_.Tick();
+  return true;
+}
 
-  engine::FramePacer pacer;
-  (void)pacer.Tick();
-  while (!Finished()) {
-    double dt = engine::World::kHeadlessFrameTime;
+bool App::Step() {
+  if (Finished()) return false;
+  double dt = engine::World::kHeadlessFrameTime;
 #ifdef BLASTYARD_HAS_SDL
-    if (platform_ != nullptr && platform_->input != nullptr) {
-      engine::SdlWindow& window = *platform_->window;
-      const engine::SdlInput::Pump pump = platform_->input->PollEvents(
-          engine::InputSystem::Of(*world_), window.WindowSize(), window.DrawableSize());
-      if (pump.quit) break;
-      if (pump.resized) world_->SetScreenSize(window.DrawableSize());
-      dt = pacer.Tick();
-      if (world_->FrameCount() > 0 && frameTimer_.Add(dt) && options_.fps) {
-        const FrameTimer::Summary s = frameTimer_.TakeReport();
-        engine::LogMessage("fps ", std::lround(s.fps * 10) / 10.0, ", frame time p50 ",
-                           std::lround(s.p50Ms * 10) / 10.0, " ms, p99 ", std::lround(s.p99Ms * 10) / 10.0,
-                           " ms");
-      }
+  if (platform_ != nullptr && platform_->input != nullptr) {
+    engine::SdlWindow& window = *platform_->window;
+    engine::InputSystem& input = engine::InputSystem::Of(*world_);
+#ifdef __EMSCRIPTEN__
+    // A hidden page loses the player's attention as an unfocused window does (a match pauses); the browser
+    // calls no frames meanwhile, so both changes may arrive at once.
+    for (const bool shown : engine::web::TakeVisibilityChanges()) {
+      engine::LogMessage(shown ? "page shown" : "page hidden");
+      input.QueueFocus(shown);
     }
 #endif
-    dt = OnBeforeFrame(dt);
-    world_->Frame(dt);
+    const engine::SdlInput::Pump pump =
+        platform_->input->PollEvents(input, window.WindowSize(), window.DrawableSize());
+    if (pump.quit) return false;
+    if (pump.resized) world_->SetScreenSize(window.DrawableSize());
+    dt = pacer_.Tick();
+    if (world_->FrameCount() > 0 && frameTimer_.Add(dt) && options_.fps) {
+      const FrameTimer::Summary s = frameTimer_.TakeReport();
+      engine::LogMessage("fps ", std::lround(s.fps * 10) / 10.0, ", frame time p50 ",
+                         std::lround(s.p50Ms * 10) / 10.0, " ms, p99 ", std::lround(s.p99Ms * 10) / 10.0,
+                         " ms");
+    }
+  }
+#endif
+  dt = OnBeforeFrame(dt);
+  world_->Frame(dt);
 #ifdef BLASTYARD_HAS_SDL
-    if (platform_ != nullptr && platform_->input != nullptr) {
-      const engine::RenderSystem& rs = engine::RenderSystem::Of(*world_);
-      if (rs.RenderedThisFrame()) {
-        const engine::Vec2 drawable = platform_->window->DrawableSize();
-        rs.GetRenderer()->PresentTo(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-        platform_->window->Swap();
-        if (!presented_) {
-          presented_ = true;
-          if (options_.fps) {
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_)
-                    .count();
-            engine::LogMessage("first frame shown ", std::lround(ms), " ms after start");
-          }
+  if (platform_ != nullptr && platform_->input != nullptr) {
+    const engine::RenderSystem& rs = engine::RenderSystem::Of(*world_);
+    if (rs.RenderedThisFrame()) {
+      const engine::Vec2 drawable = platform_->window->DrawableSize();
+      rs.GetRenderer()->PresentTo(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+      platform_->window->Swap();
+      if (!presented_) {
+        presented_ = true;
+        if (options_.fps) {
+          const double ms =
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_).count();
+          engine::LogMessage("first frame shown ", std::lround(ms), " ms after start");
         }
       }
-      if (!options_.uncapped) pacer.Wait(world_->TargetFrameRate());
     }
+#ifndef __EMSCRIPTEN__
+    // In a page the browser paces the frames; sleeping there would only stall it.
+    if (!options_.uncapped) pacer_.Wait(world_->TargetFrameRate());
 #endif
-    if (OnAfterFrame()) break;
   }
+#endif
+  return !OnAfterFrame();
+}
 
+int App::Finish() {
   int code = 0;
 #ifdef BLASTYARD_HAS_SDL
   if (screenshotAsked_) {

@@ -14,6 +14,7 @@
 #include "app/app_options.h"
 #include "app/frame_timer.h"
 #include "engine/core/world.h"
+#include "engine/platform/frame_pacer.h"
 
 namespace app {
 
@@ -26,6 +27,16 @@ class App {
 
   /// Runs to the end; returns the process exit code (0 fine, 1 a failure that was reported).
   [[nodiscard]] int Run();
+
+  // The same run in three steps, for a host that calls each frame itself (a browser page, once per display
+  // refresh): Run is Start, then Step until it returns false, then Finish.
+  /// Sets everything up and loads the first scene; false: the run failed to start (already logged; exit
+  /// code 1, no Step or Finish).
+  [[nodiscard]] bool Start();
+  /// One frame: events, World::Frame, presenting it; false once the run is over.
+  [[nodiscard]] bool Step();
+  /// After the last Step: the exit code.
+  [[nodiscard]] int Finish();
 
   [[nodiscard]] engine::World& GetWorld() { return *world_; }
   [[nodiscard]] const AppOptions& Options() const { return options_; }
@@ -66,6 +77,7 @@ class App {
   std::unique_ptr<engine::World> world_;
   bool screenshotAsked_ = false;
   FrameTimer frameTimer_;
+  engine::FramePacer pacer_;
   std::chrono::steady_clock::time_point created_;
   bool presented_ = false;  ///< a frame has reached the window
 };

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace app {
 namespace {
@@ -17,7 +19,57 @@ bool ParseNumber(std::string_view text, T& out) {
   return true;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "%41+b" → "A b"; a "%" without two hex digits stays as it is, as browsers leave it.
+std::string PercentDecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+               HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::string> ArgumentsFromQuery(std::string_view query, std::vector<std::string>& ignored) {
+  if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+  if (const std::size_t hash = query.find('#'); hash != std::string_view::npos) query = query.substr(0, hash);
+  std::vector<std::string> words;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const std::size_t eq = pair.find('=');
+    const std::string name = PercentDecoded(pair.substr(0, eq));
+    const bool hasValue = eq != std::string_view::npos;
+    const std::string value = hasValue ? PercentDecoded(pair.substr(eq + 1)) : std::string();
+    if (name == "bot" || name == "fps") {
+      if (value != "0" && value != "false" && value != "no") words.push_back("--" + name);
+    } else if (name == "seed" || name == "scene" || name == "seconds") {
+      words.push_back("--" + name);
+      words.push_back(value);  // an empty or wrong value is the parser's to refuse, with its message
+    } else {
+      ignored.push_back(name);
+    }
+  }
+  return words;
+}
 
 std::string Usage() {
   return "usage: blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]\n"

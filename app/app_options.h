@@ -46,4 +46,11 @@ inline constexpr int kUsageExitCode = 2;  ///< bad arguments
 /// The --help text.
 [[nodiscard]] std::string Usage();
 
+/// A web page's address query as command-line words: "?seed=7&bot&scene=Hexagon" gives --seed 7 --bot --scene
+/// Hexagon. Only seed, scene, seconds, bot and fps are taken (a page has no files to name); bot and fps are
+/// flags, off with the value 0, false or no. Names and values are percent-decoded, "+" is a space; the names
+/// of other parameters (tracking tags, say) go to `ignored` instead.
+[[nodiscard]] std::vector<std::string> ArgumentsFromQuery(std::string_view query,
+                                                          std::vector<std::string>& ignored);
+
 }  // namespace app

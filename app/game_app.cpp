@@ -14,6 +14,9 @@
 #include "game/progression/ad_wheel.h"
 #include "game/progression/choose_level.h"
 #include "game/ui/pause_menu.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web_platform.h"
+#endif
 
 namespace app {
 
@@ -133,6 +136,11 @@ bool GameApp::OnWorldCreated() {
     engine::SetPlayerPrefs(replayPlayer_->MakePreferences());
   } else {
     engine::SetPlayerPrefs(engine::OpenPreferences(prefsPath_));
+#ifdef __EMSCRIPTEN__
+    // The file is in the page's memory: every write and flush is copied out to IndexedDB (merged while one
+    // copy is under way), so a closed or reloaded page keeps its coins.
+    if (engine::web::InPage()) engine::PlayerPrefs().SetPersistHook(engine::web::PersistSaves);
+#endif
   }
   if (recorder_) recorder_->Attach(world, engine::PlayerPrefs(), Options().sceneFile);
   // Attached before the first scene loads, so the trace and the report see that load too.
@@ -171,7 +179,7 @@ bool GameApp::OnAfterFrame() {
     if (replayPlayer_->HasEnd()) return false;
   }
   if (scriptPlayer_ && scriptPlayer_->QuitRequested()) return true;
-  if (!Options().headless || Options().seconds) return false;
+  if (!EndsOnItsOwn() || Options().seconds) return false;
   const double now = GetWorld().UnscaledTime();
   if (now >= kHeadlessLimit - 1e-9) return true;
   // A screenshot run ends once its picture is written, even past the match's end or in a pause.
@@ -217,6 +225,14 @@ int GameApp::OnFinished(int exitCode) {
 }
 
 std::string GameApp::StartSceneName() { return game::ChooseLevel::StartScene(GetWorld().GetContent()); }
+
+bool GameApp::EndsOnItsOwn() const {
+#ifdef __EMSCRIPTEN__
+  // A bot in a page is a test run: it plays one match and reports, as headless runs do.
+  if (Options().bot && engine::web::InPage()) return true;
+#endif
+  return Options().headless;
+}
 
 double GameApp::WallSeconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

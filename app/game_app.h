@@ -43,6 +43,8 @@ class GameApp final : public App {
 
  private:
   [[nodiscard]] double WallSeconds() const;
+  /// Without --seconds the run stops by itself after a match (headless runs, a bot in a browser page).
+  [[nodiscard]] bool EndsOnItsOwn() const;
 
   std::string prefsPath_;  ///< the store's file, or ":memory:"
   std::optional<Script> script_;

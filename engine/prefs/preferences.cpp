@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -18,8 +19,11 @@ void Preferences::SetObserver(std::function<void(const PrefEvent&)> observer) {
   observer_ = std::move(observer);
 }
 
+void Preferences::SetPersistHook(std::function<void()> hook) { persistHook_ = std::move(hook); }
+
 void Preferences::Notify(const PrefEvent& event) {
   if (observer_) observer_(event);
+  if (persistHook_) persistHook_();
 }
 
 namespace {

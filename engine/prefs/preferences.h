@@ -55,12 +55,16 @@ class Preferences {
   /// Called after every SetInt/SetFloat (even one that leaves the value unchanged) and after every Save; the
   /// trace file records these. It must not write to this store. Pass nullptr to remove it.
   void SetObserver(std::function<void(const PrefEvent&)> observer);
+  /// Called at the same moments, besides the observer: in a browser the store's file lives in memory, and
+  /// this copies it out to the browser's storage. Pass nullptr to remove it.
+  void SetPersistHook(std::function<void()> hook);
 
  protected:
   void Notify(const PrefEvent& event);
 
  private:
   std::function<void(const PrefEvent&)> observer_;
+  std::function<void()> persistHook_;
 };
 
 /// Keeps everything in memory and forgets it with the object: tests, `--prefs :memory:`, and the fallback

@@ -6,7 +6,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/input/input_system.h"
+#include "engine/ui/ui_observer.h"
+#include "engine/ui/ui_system.h"
 #include "tests/support/scene_runner.h"
 
 namespace engine {
@@ -106,6 +110,37 @@ TEST_F(SdlInputTest, ClosingTheWindowAsksToQuit) {
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   Feed({close});
   EXPECT_TRUE(pump_.quit);
+}
+
+// A quick tap on a phone: the finger goes down and up between two frames. The button still sees the press
+// and then the release, and clicks; a finger that slid off before lifting does not.
+TEST(SdlInputTap, DownAndUpBetweenTwoFramesClicksOnlyOverTheButton) {
+  testing::SceneRunner run(
+      R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [400, 200]}, {"type": "Image"},
+                                    {"type": "Button"}]}]}]})");
+  struct Taps final : UiObserver {
+    int count = 0;
+    void OnButtonTapped(const Button&, const std::string&) override { ++count; }
+  } taps;
+  UiSystem& ui = run.GetWorld().System<UiSystem>();
+  ui.AddObserver(&taps);
+  InputSystem& input = InputSystem::Of(run.GetWorld());
+  SdlInput sdl;
+  SdlInput::Pump pump;
+  const Vec2 screen = run.GetWorld().ScreenSize();
+  for (const SDL_Event& e : {Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Finger(SDL_FINGERUP, 1, 0.5f, 0.5f)})
+    sdl.Handle(e, input, screen, screen, pump);
+  run.Frames(1);
+  EXPECT_EQ(taps.count, 1);
+  EXPECT_TRUE(input.HeldPointers().empty());
+
+  for (const SDL_Event& e : {Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f), Finger(SDL_FINGERMOTION, 2, 0.5f, 0.05f),
+                             Finger(SDL_FINGERUP, 2, 0.5f, 0.05f)})
+    sdl.Handle(e, input, screen, screen, pump);
+  run.Frames(1);
+  EXPECT_EQ(taps.count, 1);
+  ui.RemoveObserver(&taps);
 }
 
 }  // namespace
