@@ -9,6 +9,7 @@
 
 #include "engine/ads/ad_video_panel.h"
 #include "engine/base/log.h"
+#include "engine/input/input_system.h"
 #include "engine/prefs/preferences.h"
 #include "engine/scene/content.h"
 #include "game/progression/ad_wheel.h"
@@ -131,6 +132,9 @@ engine::Status GameApp::Prepare() {
 bool GameApp::OnWorldCreated() {
   started_ = std::chrono::steady_clock::now();
   engine::World& world = GetWorld();
+  // Systems step in the order they were made; made here first in every run, the input system stands in the
+  // same place whether or not a recorder, a replay or a trace asks for it early.
+  (void)engine::InputSystem::Of(world);
   if (replay_) {
     replayPlayer_ = std::make_unique<ReplayPlayer>(world, std::move(*replay_));
     engine::SetPlayerPrefs(replayPlayer_->MakePreferences());

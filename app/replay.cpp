@@ -125,6 +125,7 @@ engine::Result<Replay> Replay::Parse(std::string_view text, const std::string& s
       return engine::Error{source + ":" + std::to_string(lineNumber) + ": " + what};
     };
     const Split head = Words(line, 1);
+    if (head.words.empty()) continue;  // only spaces
     const std::string_view verb = head.words.front();
     if (!haveMagic) {
       const Split w = Words(line, 2);
@@ -391,7 +392,6 @@ void Recorder::OnJoystickHold(const engine::SceneObject& joystick, std::optional
 
 ReplayPlayer::ReplayPlayer(engine::World& world, Replay replay) : world_(world), replay_(std::move(replay)) {
   world_.AddObserver(this);
-  (void)engine::InputSystem::Of(world_);  // created at the moment a recording run creates it
 }
 
 ReplayPlayer::~ReplayPlayer() { world_.RemoveObserver(this); }
