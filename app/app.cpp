@@ -71,6 +71,8 @@ bool App::StartPlatform() {
     engine::LogError("the renderer cannot start on this GL context");
     return false;
   }
+  // A window's frames go straight into its back buffer; headless ones into the renderer's own target.
+  if (!options_.headless && window.HasDepth()) renderer->SetOutput(engine::Renderer::Output::Window);
   engine::RenderSystem::Of(world).SetRenderer(std::move(renderer),
                                               options_.headless ? engine::RenderSystem::Mode::ScreenshotsOnly
                                                                 : engine::RenderSystem::Mode::EveryFrame);

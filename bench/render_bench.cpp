@@ -1,6 +1,6 @@
 // Rendering cost of the real match on this machine's GL (llvmpipe without a GPU): the level "Hexagon" with
-// its characters mid-match (the bot playing, 8 s in), every frame drawn into the offscreen target, copied to
-// the window and swapped, as a windowed run does, at 540 x 960 and 1080 x 1920. The frames are whole game
+// its characters mid-match (the bot playing, 8 s in), every frame drawn into the window's back buffer and
+// swapped, as a windowed run does, at 540 x 960 and 1080 x 1920. The frames are whole game
 // frames (the match goes on while it is measured).
 //
 //   BUILD_TYPE=Release scripts/build build/rel -DBLASTYARD_TESTS=OFF && build/rel/bench/bench_render_bench
@@ -79,14 +79,19 @@ Measured Measure(int width, int height, int frames) {
     engine::RenderSystem& rs = engine::RenderSystem::Of(world);
     rs.SetRenderer(std::make_unique<engine::Renderer>(window->Gles()),
                    engine::RenderSystem::Mode::ScreenshotsOnly);
+    // As in a window: frames go straight into the window's back buffer.
+    if (window->HasDepth()) rs.GetRenderer()->SetOutput(engine::Renderer::Output::Window);
     while (world.Time() < kMidMatch) {
       bot.BeforeFrame();
       world.Frame(World::kHeadlessFrameTime);
     }
     rs.SetMode(engine::RenderSystem::Mode::EveryFrame);
-    auto frame = [&] {
+    const char* pictureDir = std::getenv("RENDER_BENCH_PICTURE");
+    engine::Picture picture;
+    auto frame = [&](bool last = false) {
       bot.BeforeFrame();
       world.Frame(World::kHeadlessFrameTime);
+      if (last && pictureDir != nullptr) picture = rs.GetRenderer()->ReadPicture();  // before the swap
       rs.GetRenderer()->PresentTo(width, height);
       window->Swap();
     };
@@ -96,7 +101,7 @@ Measured Measure(int width, int height, int frames) {
     const double cpuStart = CpuSeconds();
     long draws = 0, instances = 0;
     for (int i = 0; i < frames; ++i) {
-      frame();
+      frame(i + 1 == frames);
       draws += rs.GetRenderer()->LastStats().drawCalls;
       instances += rs.GetRenderer()->LastStats().meshInstances;
     }
@@ -104,10 +109,9 @@ Measured Measure(int width, int height, int frames) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
     const engine::Renderer::Stats& st = rs.GetRenderer()->LastStats();
-    if (const char* dir = std::getenv("RENDER_BENCH_PICTURE")) {
-      const std::string path = std::string(dir) + "/render_bench_" + std::to_string(width) + ".png";
-      if (!rs.GetRenderer()->ReadPicture().SavePng(path))
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    if (pictureDir != nullptr) {
+      const std::string path = std::string(pictureDir) + "/render_bench_" + std::to_string(width) + ".png";
+      if (!picture.SavePng(path)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     }
     std::printf(
         "%dx%d: %d frames in %.3f s, %d draw calls, %d mesh instances, %d triangles, %d particles, "

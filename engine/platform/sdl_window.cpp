@@ -73,27 +73,30 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
   w->offscreen_ = options.offscreen;
   const int width = std::clamp(options.width, kMinSide, kMaxSide);
   const int height = std::clamp(options.height, kMinSide, kMaxSide);
-  // Every frame is drawn into our own framebuffer, so the window needs no depth buffer of its own.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  // Desktop GL 3.3 core first, then GLES 3.0 (the phone's API) where core is not offered.
+  // Desktop GL 3.3 core first, then GLES 3.0 (the phone's API) where core is not offered; each with a depth
+  // buffer first (the renderer then draws straight into the window), without one where none is offered.
   for (const bool gles : {false, true}) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, flags);
-    if (w->window_ == nullptr) continue;
-    w->context_ = SDL_GL_CreateContext(w->window_);
-    if (w->context_ != nullptr) {
-      w->gles_ = gles;
-      break;
+    for (const int depth : {24, 0}) {
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                          gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+      w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, flags);
+      if (w->window_ == nullptr) continue;
+      w->context_ = SDL_GL_CreateContext(w->window_);
+      if (w->context_ != nullptr) {
+        w->gles_ = gles;
+        break;
+      }
+      SDL_DestroyWindow(w->window_);
+      w->window_ = nullptr;
     }
-    SDL_DestroyWindow(w->window_);
-    w->window_ = nullptr;
+    if (w->window_ != nullptr) break;
   }
   if (w->window_ == nullptr) {
     const std::string error =
@@ -106,6 +109,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const WindowOptions& options)
   const int loaded = w->gles_ ? gladLoadGLES2(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress))
                               : gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress));
   if (loaded == 0) return Error{"cannot load the GL functions"};
+  int depthBits = 0;
+  w->depth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) == 0 && depthBits >= 16;
   w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!w->vsync_) SDL_GL_SetSwapInterval(0);
   LogMessage("window ", width, "x", height, options.offscreen ? " (offscreen)" : "", ": ",

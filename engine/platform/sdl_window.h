@@ -41,6 +41,8 @@ class SdlWindow {
   [[nodiscard]] bool Gles() const { return gles_; }
   [[nodiscard]] bool VsyncOn() const { return vsync_; }
   [[nodiscard]] bool Offscreen() const { return offscreen_; }
+  /// The window's own framebuffer has a depth buffer (a renderer can draw straight into it).
+  [[nodiscard]] bool HasDepth() const { return depth_; }
   /// Shows the frame drawn into the default framebuffer.
   void Swap();
 
@@ -51,6 +53,7 @@ class SdlWindow {
   bool gles_ = false;
   bool vsync_ = false;
   bool offscreen_ = false;
+  bool depth_ = false;
 };
 
 }  // namespace engine

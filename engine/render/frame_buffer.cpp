@@ -49,10 +49,16 @@ void FrameBuffer::Bind() const {
 
 Picture FrameBuffer::Read() const {
   if (fbo_ == 0) return {};
-  Picture p(width_, height_);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  return ReadFrom(fbo_, width_, height_);
+}
+
+Picture FrameBuffer::ReadFrom(GLuint fbo, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  Picture p(width, height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  if (fbo == 0) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, p.Pixels().data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.Pixels().data());
   p.FlipRows();
   return p;
 }

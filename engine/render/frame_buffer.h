@@ -25,6 +25,9 @@ class FrameBuffer {
   [[nodiscard]] bool Valid() const { return fbo_ != 0; }
   /// The colour buffer as a picture, rows from the top.
   [[nodiscard]] Picture Read() const;
+  /// The `width` x `height` pixels at the bottom left of framebuffer `fbo` (0: the window's back buffer) as a
+  /// picture, rows from the top.
+  [[nodiscard]] static Picture ReadFrom(GLuint fbo, int width, int height);
   /// Copies the picture to the default framebuffer of `width` x `height` pixels, scaled to fit with bars.
   void BlitToWindow(int width, int height) const;
 

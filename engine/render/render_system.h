@@ -1,8 +1,9 @@
 #pragma once
 // Rendering in frame-loop step 9, after the camera brain has published the live view: the world's renderer
-// draws the frame at world.ScreenSize() pixels into its offscreen target. In a window that happens every
-// frame (the platform then blits it to the window); headless it happens only for a frame a screenshot asks
-// for. Without a renderer (no GL context) the system does nothing, so worlds without a display run unchanged.
+// draws the frame at world.ScreenSize() pixels. In a window that happens every frame (into the window's back
+// buffer, which the platform then shows); headless it happens only for a frame a screenshot asks for, into
+// the renderer's offscreen target. Without a renderer (no GL context) the system does nothing, so worlds
+// without a display run unchanged.
 
 #include <memory>
 #include <optional>

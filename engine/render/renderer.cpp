@@ -466,10 +466,37 @@ Mat4 Renderer::LightViewProjection(const CameraView& view, Vec3 towardLight, flo
   return glm::ortho(-h, h, -h, h, 0.0f, kShadowDepthRange) * lightView;
 }
 
+Picture Renderer::ReadPicture() const {
+  if (lastInWindow_)
+    return FrameBuffer::ReadFrom(0, static_cast<int>(screen_.x), static_cast<int>(screen_.y));
+  return target_.Read();
+}
+
+void Renderer::PresentTo(int width, int height) const {
+  if (!lastInWindow_) target_.BlitToWindow(width, height);
+}
+
+void Renderer::BindOutput() const {
+  if (!lastInWindow_) {
+    target_.Bind();
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, static_cast<GLsizei>(screen_.x), static_cast<GLsizei>(screen_.y));
+}
+
 void Renderer::Render(World& world, int width, int height) {
   stats_ = {};
-  if (!ok_ || !target_.EnsureSize(width, height)) return;
-  screen_ = {static_cast<float>(target_.Width()), static_cast<float>(target_.Height())};
+  lastInWindow_ = false;
+  if (!ok_) return;
+  if (output_ == Output::Window) {
+    lastInWindow_ = true;
+    screen_ = {static_cast<float>(std::clamp(width, 1, FrameBuffer::kMaxSide)),
+               static_cast<float>(std::clamp(height, 1, FrameBuffer::kMaxSide))};
+  } else {
+    if (!target_.EnsureSize(width, height)) return;
+    screen_ = {static_cast<float>(target_.Width()), static_cast<float>(target_.Height())};
+  }
 
   CameraView view = world.LiveView().value_or(CameraView{});
   view.aspect = screen_.x / screen_.y;
@@ -500,7 +527,7 @@ void Renderer::Render(World& world, int width, int height) {
   glFrontFace(GL_CW);  // our world is left-handed: outward faces run clockwise on screen
   if (shadows) DrawShadows(lightViewProjection);
 
-  target_.Bind();
+  BindOutput();
   glClearColor(0, 0, 0, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -69,13 +69,22 @@ class Renderer {
 
   [[nodiscard]] bool Ok() const { return ok_; }
 
-  /// Draws the world's present frame into the offscreen target of `width` x `height` pixels (clamped to
-  /// [1, FrameBuffer::kMaxSide]). Without a live view it uses a default camera.
+  /// Where frames go. Offscreen: into the renderer's own framebuffer, read back for screenshots and copied to
+  /// a window by PresentTo (headless runs). Window: straight into the current context's back buffer, which
+  /// must then have a depth buffer and be the size each frame asks for; copying every pixel once more per
+  /// frame is the largest single cost of a software GL in a window. The pictures are the same.
+  enum class Output { Offscreen, Window };
+  void SetOutput(Output output) { output_ = output; }
+  [[nodiscard]] Output GetOutput() const { return output_; }
+
+  /// Draws the world's present frame at `width` x `height` pixels (clamped to [1, FrameBuffer::kMaxSide]).
+  /// Without a live view it uses a default camera.
   void Render(World& world, int width, int height);
-  /// The last frame, rows from the top.
-  [[nodiscard]] Picture ReadPicture() const { return target_.Read(); }
-  /// Copies the last frame to the window's framebuffer (`width` x `height` drawable pixels).
-  void PresentTo(int width, int height) const { target_.BlitToWindow(width, height); }
+  /// The last frame, rows from the top (for the window output: read before the buffers are swapped).
+  [[nodiscard]] Picture ReadPicture() const;
+  /// Shows the last frame in the window's framebuffer (`width` x `height` drawable pixels): copied and
+  /// scaled from the offscreen target, or nothing to do when it was drawn there.
+  void PresentTo(int width, int height) const;
   [[nodiscard]] const Stats& LastStats() const { return stats_; }
   [[nodiscard]] const FrameBuffer& Target() const { return target_; }
 
@@ -135,8 +144,13 @@ class Renderer {
   GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite);
   [[nodiscard]] Mat4 LightViewProjection(const CameraView& view, Vec3 towardLight, float distance) const;
 
+  /// Binds the framebuffer the frame is drawn into, with its viewport.
+  void BindOutput() const;
+
   bool ok_ = false;
   bool gles_ = false;
+  Output output_ = Output::Offscreen;
+  bool lastInWindow_ = false;  ///< the last frame went to the window's back buffer
   FrameBuffer target_;
   /// A program made when first needed: what the first frame does not draw is not compiled before it.
   struct LazyProgram {

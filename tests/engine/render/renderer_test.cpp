@@ -112,6 +112,47 @@ TEST_F(RendererTest, FacesShadeFlatAndAMissingMaterialDrawsDefaultGrey) {
   EXPECT_LE(shades.size(), 12u);
 }
 
+TEST_F(RendererTest, FramesDrawnIntoTheWindowMatchTheOffscreenOnes) {
+  // The test context's window is 64 x 64: a lit, shadowed box on a floor, a blended label and a HUD square.
+  std::string why;
+  const SdlWindow* window = testing::GlContext::Get(why);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->HasDepth()) << "the window's framebuffer has no depth buffer";
+  SceneRunner run;
+  AddMaterial(run.GetWorld(), "TestOrange", R"({"color": "#ff8020"})");
+  const Picture offscreen = Shoot(run, std::string(kCamera) + R"(,
+    {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
+    {"name": "Floor", "position": [0, -1.2, 2], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "size": [8, 0.2, 8], "materials": ["TestOrange"]}]},
+    {"name": "Box", "rotation": [-30, 45, 0], "components": [{"type": "MeshRenderer", "mesh": "Box"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Corner", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [40, 40]},
+        {"type": "Image", "color": "#00ff0080"}]},
+      {"name": "Label", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 40]},
+        {"type": "TextLabel", "text": "Wa", "fontSize": 40, "color": "#ffffff"}]}]})",
+                                  64, 64);
+  renderer_->SetOutput(Renderer::Output::Window);
+  renderer_->Render(run.GetWorld(), 64, 64);
+  const Picture windowed = renderer_->ReadPicture();
+  renderer_->SetOutput(Renderer::Output::Offscreen);
+  ASSERT_EQ(windowed.Width(), 64);
+  ASSERT_EQ(windowed.Height(), 64);
+  int differing = 0, colours = 0;
+  std::set<int> seen;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const Color32 a = offscreen.At(x, y), b = windowed.At(x, y);
+      differing += !Near(a, b.r, b.g, b.b, 1);
+      seen.insert(a.r / 32 * 64 + a.g / 32 * 8 + a.b / 32);
+    }
+  }
+  colours = static_cast<int>(seen.size());
+  EXPECT_EQ(differing, 0);
+  EXPECT_GE(colours, 5) << "the scene shows sky, floor, box, shadow and UI";
+}
+
 TEST_F(RendererTest, PictureIsTheSizeAskedAndClampedWhenAbsurd) {
   const struct {
     int width, height, expectWidth, expectHeight;
