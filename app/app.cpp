@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "engine/audio/audio_system.h"
 #include "engine/base/random.h"
@@ -95,7 +96,6 @@ bool App::StartPlatform() {
 
 bool App::LoadFirstScene() {
   engine::World& world = *world_;
-  world.GetContent().PreloadSelfContained();  // the generated sounds and sprites, side by side
   engine::Status loaded;
   if (!options_.sceneFile.empty()) {
     loaded = world.LoadSceneFile(options_.sceneFile);
@@ -151,7 +151,20 @@ bool App::Start() {
   if (options_.seed) engine::Random::Global().Seed(*options_.seed);
   world_ = std::make_unique<engine::World>();
   if (!OnWorldCreated()) return false;
-  if (!StartPlatform() || !LoadFirstScene()) return false;
+  // The generated sounds and sprites load side by side on worker threads while the window opens and the
+  // renderer starts, neither of which touches the content, so start-up waits for the longer of the two
+  // rather than both. One core (or a build without threads) loads them after.
+  engine::Content& content = world_->GetContent();
+  std::thread preload;
+  if (std::thread::hardware_concurrency() > 1)
+    preload = std::thread([&content] { content.PreloadSelfContained(); });
+  const bool platform = StartPlatform();
+  if (preload.joinable()) {
+    preload.join();
+  } else {
+    content.PreloadSelfContained();
+  }
+  if (!platform || !LoadFirstScene()) return false;
 #ifdef BLASTYARD_HAS_SDL
   if (!options_.screenshot.empty()) {
     engine::RenderSystem::Of(*world_).RequestScreenshot(options_.screenshot, options_.at);
