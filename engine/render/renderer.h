@@ -3,7 +3,8 @@
 // every mesh renderer instanced by mesh (materials travel with the instances), lit by one directional light
 // with a shadow map and the ambient light; particles as camera-facing quads and polylines as camera-facing
 // strips; then the UI (images, text, rich text, indicators) in window pixels: world-space canvases projected
-// through the camera, farthest first, then the indicators, then the screen-space canvases on top. Needs a
+// through the camera, farthest first and hidden behind opaque meshes in front of them, then the indicators,
+// then the screen-space canvases on top. Needs a
 // current GL 3.3 core or GLES 3.0 context with the loader initialised (the platform's window does both);
 // every GL object lives as long as the renderer. The particle and polyline programs are compiled when first
 // used, so start-up compiles only what a first frame needs.
@@ -173,7 +174,9 @@ class Renderer {
   std::size_t lineCapacity_ = 0;
   Texture white_;
   std::unique_ptr<GlyphAtlas> font_;
-  UiBatch ui_;
+  UiBatch worldUi_;              ///< world-space canvases: depth-tested
+  UiBatch ui_;                   ///< indicators and screen canvases: over everything
+  UiBatch* adding_ = &worldUi_;  ///< the batch the UI pass is filling
 
   std::vector<MeshEntry> meshes_;
   std::vector<SpriteTexture> spriteTextures_;

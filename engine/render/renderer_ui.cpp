@@ -1,7 +1,8 @@
 // The renderer's UI pass: images (sprites, fills, nine-slice borders), text and rich text through the glyph
 // atlas, and off-screen indicator arrows, in window pixels with the origin at the bottom left. Elements of
-// world-space canvases have each point projected through the 3D scene's camera, so they are the same flat
-// triangles drawn without depth: a panel in the world stays readable in front of whatever stands before it.
+// world-space canvases have each point projected through the 3D scene's camera, depth included, so they are
+// the same flat triangles tested against the scene's depth: a bar over a head hides behind whoever stands
+// in front of it, as the head would.
 #include <algorithm>
 #include <cmath>
 
@@ -48,10 +49,11 @@ struct Renderer::UiMap {
   Mat4 canvasToClip{1};  ///< world space only
   Vec2 screen{0};        ///< px, world space only
 
-  Vec2 operator()(Vec2 p) const {
-    if (!world) return TransformPoint(localToCanvas, p) * scale;
+  /// Window pixels and, for world space, the depth in clip space (-1 near to 1 far; 0 for the screen).
+  Vec3 operator()(Vec2 p) const {
+    if (!world) return {TransformPoint(localToCanvas, p) * scale, 0};
     const Vec4 clip = canvasToClip * Vec4(TransformPoint(localToCanvas, p), 0, 1);
-    return (Vec2(clip) / clip.w * 0.5f + 0.5f) * screen;
+    return {(Vec2(clip) / clip.w * 0.5f + 0.5f) * screen, clip.z / clip.w};
   }
   /// How far in front of the camera a point lies, m (world space only).
   [[nodiscard]] float Depth(Vec2 p) const {
@@ -72,7 +74,9 @@ GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
 }
 
 void Renderer::DrawUi(World& world) {
+  worldUi_.Clear();
   ui_.Clear();
+  adding_ = &worldUi_;
   UiSystem& ui = UiSystem::Of(world);
   // Panels in the world first, the farthest first so nearer ones cover them; the indicators and the HUD are
   // drawn over all of them.
@@ -90,6 +94,7 @@ void Renderer::DrawUi(World& world) {
     UiSystem::AppendDrawList(*canvas, graphics_);
     for (const Graphic* g : graphics_) AddGraphic(*g, true);
   }
+  adding_ = &ui_;
   const Canvas* top = ui.TopCanvas();
   const float topScale = top != nullptr ? top->ScaleFactor() : 1.0f;
   // Indicators under the screen canvases: every panel of the HUD covers them.
@@ -98,7 +103,15 @@ void Renderer::DrawUi(World& world) {
   graphics_.clear();
   for (const Canvas* canvas : canvases_) UiSystem::AppendDrawList(*canvas, graphics_);
   for (const Graphic* g : graphics_) AddGraphic(*g, false);
-  stats_.uiDraws = ui_.Draw(uiShader_, screen_);
+  // The panels in the world after every opaque mesh, tested against their depth but not writing it; then
+  // the rest over everything.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  stats_.uiDraws = worldUi_.Draw(uiShader_, screen_);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  stats_.uiDraws += ui_.Draw(uiShader_, screen_);
   stats_.drawCalls += stats_.uiDraws;
 }
 
@@ -141,9 +154,9 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   const GLuint texture = TextureFor(sprite);
   const bool plain = texture == 0;
   if (plain) {
-    ui_.SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id(), font_->Valid());
+    adding_->SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id(), font_->Valid());
   } else {
-    ui_.SetTexture(texture, false);
+    adding_->SetTexture(texture, false);
   }
   const Vec2 whiteUv = font_->Valid() ? font_->WhiteUv() : Vec2(0.5f);
   auto vertex = [&](Vec2 local) -> UiBatch::Vertex {
@@ -151,7 +164,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   };
   auto quad = [&](const UiRect& r) {
     if (r.max.x <= r.min.x || r.max.y <= r.min.y) return;
-    ui_.AddQuad({vertex(r.min), vertex({r.min.x, r.max.y}), vertex(r.max), vertex({r.max.x, r.min.y})});
+    adding_->AddQuad({vertex(r.min), vertex({r.min.x, r.max.y}), vertex(r.max), vertex({r.max.x, r.min.y})});
   };
 
   switch (image.fillMethod) {
@@ -179,7 +192,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
           auto v = [&](int a, int b) -> UiBatch::Vertex {
             return {map({xs[a], ys[b]}), {us[a], vs[b]}, tint};
           };
-          ui_.AddQuad({v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i + 1, j)});
+          adding_->AddQuad({v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i + 1, j)});
         }
       }
       return;
@@ -218,7 +231,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
         return centre + dir * std::min(tx, ty);
       };
       for (int i = 0; i + 1 < count; ++i)
-        ui_.AddTriangle(vertex(centre), vertex(edgePoint(steps[i])), vertex(edgePoint(steps[i + 1])));
+        adding_->AddTriangle(vertex(centre), vertex(edgePoint(steps[i])), vertex(edgePoint(steps[i + 1])));
       return;
     }
   }
@@ -229,7 +242,7 @@ void Renderer::AddText(const TextLabel& label, const UiRect& r, const UiMap& map
   const Color32 tint = ToColor32(label.DrawColor());
   const float size = SafeFontSize(label.fontSize);
   if (tint.a == 0 || size <= 0) return;
-  ui_.SetTexture(font_->GetTexture().Id(), true);
+  adding_->SetTexture(font_->GetTexture().Id(), true);
 
   const std::string& text = label.Text();
   const float lineHeight = size * TextLabel::kLineHeight;
@@ -258,10 +271,10 @@ float Renderer::AddGlyphs(std::string_view s, float x, float baseline, float siz
     if (g.max.x > g.min.x) {
       const Vec2 a(x + g.min.x * size, baseline + g.min.y * size),
           b(x + g.max.x * size, baseline + g.max.y * size);
-      ui_.AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
-                   UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
-                   UiBatch::Vertex{map(b), g.uvMax, tint},
-                   UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
+      adding_->AddQuad({UiBatch::Vertex{map(a), g.uvMin, tint},
+                        UiBatch::Vertex{map({a.x, b.y}), {g.uvMin.x, g.uvMax.y}, tint},
+                        UiBatch::Vertex{map(b), g.uvMax, tint},
+                        UiBatch::Vertex{map({b.x, a.y}), {g.uvMax.x, g.uvMin.y}, tint}});
     }
     x += g.advance * size;
   }
@@ -291,15 +304,16 @@ void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const Ui
       const GLuint texture =
           run.spriteIndex >= 0 && index < label.sprites.size() ? TextureFor(label.sprites[index].asset) : 0;
       if (texture != 0 && w > 0) {
-        ui_.SetTexture(texture, false);
+        adding_->SetTexture(texture, false);
         const Vec2 a(x, bottom), b(x + w, bottom + size);
-        ui_.AddQuad({UiBatch::Vertex{map(a), {0, 1}, tint}, UiBatch::Vertex{map({a.x, b.y}), {0, 0}, tint},
-                     UiBatch::Vertex{map(b), {1, 0}, tint}, UiBatch::Vertex{map({b.x, a.y}), {1, 1}, tint}});
+        adding_->AddQuad(
+            {UiBatch::Vertex{map(a), {0, 1}, tint}, UiBatch::Vertex{map({a.x, b.y}), {0, 0}, tint},
+             UiBatch::Vertex{map(b), {1, 0}, tint}, UiBatch::Vertex{map({b.x, a.y}), {1, 1}, tint}});
       }
       x += w;
       continue;
     }
-    ui_.SetTexture(font_->GetTexture().Id(), true);
+    adding_->SetTexture(font_->GetTexture().Id(), true);
     const std::string_view s = run.text;
     x = AddGlyphs(s, x, baseline, size, tint, map);
   }
@@ -315,20 +329,20 @@ void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasSca
   const Color32 tint = ToColor32(indicator.color);
   const float a = p.angle * kDeg2Rad;
   const Vec2 ax(std::cos(a), std::sin(a)), ay(-ax.y, ax.x);
-  auto at = [&](float x, float y) { return p.screenPosition + (ax * x + ay * y) * size; };
+  auto at = [&](float x, float y) { return Vec3(p.screenPosition + (ax * x + ay * y) * size, 0); };
   const GLuint texture = TextureFor(indicator.arrowSprite.asset);
   if (texture != 0) {
-    ui_.SetTexture(texture, false);
-    ui_.AddQuad(
+    adding_->SetTexture(texture, false);
+    adding_->AddQuad(
         {UiBatch::Vertex{at(-0.5f, -0.5f), {0, 1}, tint}, UiBatch::Vertex{at(-0.5f, 0.5f), {0, 0}, tint},
          UiBatch::Vertex{at(0.5f, 0.5f), {1, 0}, tint}, UiBatch::Vertex{at(0.5f, -0.5f), {1, 1}, tint}});
     return;
   }
   // No sprite: a plain triangle pointing along the arrow's +x.
   const bool atlas = font_->Valid();
-  ui_.SetTexture(atlas ? font_->GetTexture().Id() : white_.Id(), atlas);
+  adding_->SetTexture(atlas ? font_->GetTexture().Id() : white_.Id(), atlas);
   const Vec2 uv = atlas ? font_->WhiteUv() : Vec2(0.5f);
-  ui_.AddTriangle({at(0.5f, 0), uv, tint}, {at(-0.5f, 0.5f), uv, tint}, {at(-0.5f, -0.5f), uv, tint});
+  adding_->AddTriangle({at(0.5f, 0), uv, tint}, {at(-0.5f, 0.5f), uv, tint}, {at(-0.5f, -0.5f), uv, tint});
 }
 
 }  // namespace engine

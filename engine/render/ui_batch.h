@@ -1,7 +1,8 @@
 #pragma once
-// The UI's triangles for one frame, in window pixels, grouped into runs that share a texture so consecutive
+// UI triangles for one frame, in window pixels, grouped into runs that share a texture so consecutive
 // elements with the same texture (glyphs of a label, plain rectangles) are one draw call. Buffers are kept
-// and reused from frame to frame.
+// and reused from frame to frame. The renderer keeps one batch for world-space canvases (drawn with the
+// scene's depth test) and one for what is drawn over everything.
 
 #include <array>
 #include <cstdint>
@@ -18,7 +19,9 @@ class ShaderProgram;
 class UiBatch {
  public:
   struct Vertex {
-    Vec2 position{0};  ///< window pixels, bottom-left origin
+    /// Window pixels, bottom-left origin; z is the depth in the 3D scene's clip space (-1 near, 1 far),
+    /// tested only for the elements of world-space canvases.
+    Vec3 position{0};
     Vec2 uv{0};
     Color32 color{};
   };

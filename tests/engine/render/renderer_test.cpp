@@ -304,6 +304,45 @@ TEST_F(RendererTest, WorldCanvasesProjectThroughTheCameraNearestOnTopUnderTheHud
   EXPECT_EQ(outside, 0);
 }
 
+TEST_F(RendererTest, WorldCanvasesHideBehindMeshesInFrontAndCoverMeshesBehind) {
+  SceneRunner run;
+  AddMaterial(run.GetWorld(), "TestGlowRed", R"({"color": [0, 0, 0, 1], "emissive": [1, 0, 0, 1]})");
+  AddMaterial(run.GetWorld(), "TestGlowGreen", R"({"color": [0, 0, 0, 1], "emissive": [0, 1, 0, 1]})");
+  // A 2 m x 0.2 m bar 7 m from the camera, a red box 5 m away in front of its middle, a green box 9 m away
+  // behind its right part, and a small HUD square in the window's centre.
+  const std::string scene = std::string(kCamera) + "," + kBlackSky + R"(,
+    {"name": "Front", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [0.5, 0.5, 0.5],
+                                      "materials": ["TestGlowRed"]}]},
+    {"name": "Back", "position": [0.6, 0, 4], "components": [{"type": "MeshRenderer", "mesh": "Box",
+                                      "size": [0.4, 0.6, 0.4], "materials": ["TestGlowGreen"]}]})" +
+                            WorldPanel("Bar", R"("position": [0, 0, 2])", "[200, 20]",
+                                       Stretched("Back", R"({"type": "Image", "color": "#2040ff"})")) +
+                            R"(, {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Dot", "components": [
+          {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [40, 40]},
+          {"type": "Image", "color": "#ffffff"}]}]})";
+  const Picture p = Shoot(run, scene);
+  ASSERT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+  // At 7 m a metre spans about 188 px, at 5 m about 264 px (the boxes' near faces a little more).
+  struct Probe {
+    const char* what;
+    int x, y;
+    int r, g, b;
+  };
+  const Probe probes[] = {
+      {"the bar's left end, nothing in front", 110, 480, 0x20, 0x40, 0xff},
+      {"the box in front of the bar's middle", 230, 480, 255, 0, 0},
+      {"the bar over the box behind it", 370, 480, 0x20, 0x40, 0xff},
+      {"the box behind, above the bar", 370, 440, 0, 255, 0},
+      {"the HUD over the box in front", 270, 480, 255, 255, 255},
+  };
+  for (const Probe& probe : probes) {
+    SCOPED_TRACE(probe.what);
+    EXPECT_TRUE(Near(p.At(probe.x, probe.y), probe.r, probe.g, probe.b, 16))
+        << Describe(p.At(probe.x, probe.y));
+  }
+}
+
 TEST_F(RendererTest, WorldElementWithACornerBehindTheCameraIsSkipped) {
   SceneRunner run;
   // Behind the camera altogether, and a 10 m panel turned edge-on that reaches from 5 m behind to 5 m ahead:
