@@ -35,15 +35,17 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmissive;
 layout(location = 8) in vec4 iRim;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
+uniform mat4 uShadowFromWorld;
 uniform vec3 uTowardLight;
-out vec3 vWorld;
-flat out vec3 vNormal;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+flat out vec3 vBase;
+flat out vec3 vSun;
 flat out float vDiffuse;
-out vec4 vLight;
-flat out vec4 vColor;
-flat out vec4 vEmissive;
-flat out vec4 vRim;
+flat out float vAlpha;
+out vec3 vGlow;
+out vec3 vShadowCoord;
 void main() {
   // The model matrix's unused w of its first column carries a capsule's stretch: each half moves along y.
   mat4 model = mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3);
@@ -51,49 +53,44 @@ void main() {
   vec4 world = model * vec4(p, 1.0);
   // Inverse-transpose of a rotation times a scale, without inverting: divide by the squared axis scales.
   vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  // Flat shading: a triangle's three vertices share its normal, so the normal and the sun's diffuse term
-  // are the triangle's own, worked out here once instead of per pixel.
-  vNormal = normalize(mat3(model) * (aNormal / max(scale2, vec3(1e-12))));
-  vDiffuse = max(dot(vNormal, uTowardLight), 0.0);
-  vWorld = world.xyz;
-  vLight = uLightViewProjection * world;
-  vColor = iColor;
-  vEmissive = iEmissive;
-  vRim = iRim;
+  // Flat shading: a triangle's three vertices share its normal, so everything but the shadow is worked out
+  // here, once per vertex, and the pixels only look the shadow up: a software rasteriser's time goes to pixels.
+  vec3 n = normalize(mat3(model) * (aNormal / max(scale2, vec3(1e-12))));
+  vDiffuse = max(dot(n, uTowardLight), 0.0);
+  vBase = iColor.rgb * uAmbient;
+  vSun = iColor.rgb * uLightColor * vDiffuse;
+  vAlpha = iColor.a;
+  // The rim glow by the view direction at the corners, blended across the face.
+  vec3 toEye = normalize(uCameraPosition - world.xyz);
+  float rim = iRim.a > 0.0 ? pow(1.0 - max(dot(n, toEye), 0.0), iEmissive.a) * iRim.a : 0.0;
+  vGlow = iEmissive.rgb + iRim.rgb * rim;
+  // The light's projection is orthographic: no division, and the map's [0, 1] range is in the matrix.
+  vShadowCoord = (uShadowFromWorld * world).xyz;
   gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
-in vec3 vWorld;
-flat in vec3 vNormal;
+flat in vec3 vBase;
+flat in vec3 vSun;
 flat in float vDiffuse;
-in vec4 vLight;
-flat in vec4 vColor;
-flat in vec4 vEmissive;
-flat in vec4 vRim;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
+flat in float vAlpha;
+in vec3 vGlow;
+in vec3 vShadowCoord;
 uniform float uShadowStrength;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
-float Lit(float diffuse) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+float Lit() {
+  vec3 p = vShadowCoord;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.003, 0.0008, diffuse);
+  float bias = mix(0.003, 0.0008, vDiffuse);
   // One tap: the linear filter compares the four nearest texels (2 x 2 PCF), a quarter of the work of four.
   return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 void main() {
-  vec3 n = vNormal;
-  float diffuse = vDiffuse;
-  float lit = (uShadows != 0 && diffuse > 0.0) ? Lit(diffuse) : 1.0;
-  vec3 light = uAmbient + uLightColor * diffuse * (1.0 - uShadowStrength * (1.0 - lit));
-  vec3 toEye = normalize(uCameraPosition - vWorld);
-  float rim = vRim.a > 0.0 ? pow(1.0 - max(dot(n, toEye), 0.0), vEmissive.a) * vRim.a : 0.0;
-  fragColor = vec4(vColor.rgb * light + vEmissive.rgb + vRim.rgb * rim, vColor.a);
+  float lit = (uShadows != 0 && vDiffuse > 0.0) ? Lit() : 1.0;
+  fragColor = vec4(vBase + vSun * (1.0 - uShadowStrength * (1.0 - lit)) + vGlow, vAlpha);
 }
 )";
 
@@ -132,8 +129,8 @@ uniform vec3 uBottom;
 out vec4 fragColor;
 void main() {
   float y = normalize(vDirection).y;
-  vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.6));
-  fragColor = vec4(c, 1.0);
+  // One power for either half: a software rasteriser works out both sides of a branch.
+  fragColor = vec4(mix(uHorizon, y >= 0.0 ? uTop : uBottom, pow(abs(y), 0.6)), 1.0);
 }
 )";
 
@@ -528,9 +525,9 @@ void Renderer::Render(World& world, int width, int height) {
   if (shadows) DrawShadows(lightViewProjection);
 
   BindOutput();
-  glClearColor(0, 0, 0, 1);
+  // Depth only: the sky is drawn over every pixel the meshes leave, so no colour survives from before.
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_DEPTH_BUFFER_BIT);
 
   glUseProgram(meshShader_.Id());
   const Color lightColor = light_ != nullptr ? light_->color : DirectionalLight{}.color;
@@ -631,8 +628,10 @@ void Renderer::DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProje
                           bool transparent) {
   (void)view;
   glUniformMatrix4fv(meshShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniformMatrix4fv(meshShader_.Uniform("uLightViewProjection"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProjection));
+  // From the light's clip space to the shadow map's texture coordinates and depth, [0, 1] each.
+  const Mat4 toMap = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+  const Mat4 shadowFromWorld = toMap * lightViewProjection;
+  glUniformMatrix4fv(meshShader_.Uniform("uShadowFromWorld"), 1, GL_FALSE, glm::value_ptr(shadowFromWorld));
   for (const Batch& b : batches_) {
     if (b.transparent != transparent) continue;
     const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
