@@ -1,9 +1,10 @@
 #include "app/app_options.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "engine/base/from_chars.h"
 
 namespace app {
 namespace {
@@ -13,7 +14,7 @@ using engine::Error;
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   // from_chars takes plain decimal only: no spaces, no sign "+", no hexadecimal, no "inf".
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  const auto [ptr, ec] = engine::FromChars(text.data(), text.data() + text.size(), out);
   if (ec != std::errc() || ptr != text.data() + text.size()) return false;
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
   return true;

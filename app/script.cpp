@@ -1,11 +1,11 @@
 #include "app/script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <utility>
 
+#include "engine/base/from_chars.h"
 #include "engine/base/log.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/json_document.h"
@@ -51,7 +51,7 @@ std::string Quoted(std::string_view word) {
 
 std::optional<double> Number(std::string_view word) {
   double v = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  const auto [end, ec] = engine::FromChars(word.data(), word.data() + word.size(), v);
   if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }

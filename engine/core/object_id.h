@@ -44,6 +44,7 @@ class EngineObject {
 template <>
 struct std::hash<engine::ObjectId> {
   std::size_t operator()(const engine::ObjectId& id) const noexcept {
-    return (static_cast<std::size_t>(id.generation) << 32) ^ id.index;
+    // 64 bits wide whatever size_t is (32 on WebAssembly).
+    return std::hash<std::uint64_t>{}((static_cast<std::uint64_t>(id.generation) << 32) | id.index);
   }
 };

@@ -21,9 +21,9 @@ namespace engine {
 namespace {
 
 // What a Bullet collision object's user index says its user pointer is.
-constexpr int kUserNone = 0;      // query probes
-constexpr int kUserBody = 1;      // RigidBody*
-constexpr int kUserCollider = 2;  // Collider* (a static collider or a trigger)
+[[maybe_unused]] constexpr int kUserNone = 0;  // query probes (never read: the other two are tested)
+constexpr int kUserBody = 1;                   // RigidBody*
+constexpr int kUserCollider = 2;               // Collider* (a static collider or a trigger)
 
 constexpr float kMaxRayDistance = 1e5f;  ///< m; longer (or infinite) rays are cut here
 

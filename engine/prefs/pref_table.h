@@ -2,12 +2,13 @@
 // The typed key → value map both preference stores keep in memory. Floats are held as their bit pattern so
 // that every value, NaN payloads and negative zero included, comes back exactly as written.
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "engine/base/bit_cast.h"
 
 namespace engine {
 
@@ -20,9 +21,9 @@ struct PrefValue {
 
   [[nodiscard]] static PrefValue FromInt(int value) { return {Type::Int, value}; }
   [[nodiscard]] static PrefValue FromFloat(float value) {
-    return {Type::Float, std::bit_cast<std::int32_t>(value)};
+    return {Type::Float, BitCast<std::int32_t>(value)};
   }
-  [[nodiscard]] float AsFloat() const { return std::bit_cast<float>(bits); }
+  [[nodiscard]] float AsFloat() const { return BitCast<float>(bits); }
   [[nodiscard]] bool operator==(const PrefValue&) const = default;
 };
 

@@ -223,7 +223,8 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
            ++i) {  // a handful of values: insertion sort (std::sort trips -Warray-bounds here)
         for (int j = i; j > 0 && steps[j] < steps[j - 1]; --j) std::swap(steps[j], steps[j - 1]);
       }
-      auto edgePoint = [&](float d) {
+      // Init-captures: clang 14 cannot capture structured bindings.
+      auto edgePoint = [&, start = start, extent = extent](float d) {
         const float a = (extent > 0 ? start + d : start - d) * kDeg2Rad;
         const Vec2 dir(std::cos(a), std::sin(a));
         const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e30f;

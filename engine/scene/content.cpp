@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "engine/base/log.h"
@@ -58,11 +59,16 @@ void Content::PreloadSelfContained() {
   };
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t helpers = std::min(jobs.size(), cores) - 1;
-  std::vector<std::jthread> threads;
+  // Where the platform gives no threads (the web: one core, and std::thread throws), this thread does it all.
+  std::vector<std::thread> threads;
   threads.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  try {
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // fewer helpers: the jobs are shared among those that started
+  }
   work();
-  threads.clear();  // joins
+  for (std::thread& t : threads) t.join();
   for (Job& job : jobs) {
     if (job.asset != nullptr) assetCache_[job.type][std::move(job.name)] = std::move(job.asset);
   }

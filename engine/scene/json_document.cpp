@@ -40,8 +40,8 @@ class LineIterator {
     ++*this;
     return old;
   }
+  // != comes from == (C++20); declaring both leaves one unused, which clang reports.
   friend bool operator==(const LineIterator& a, const LineIterator& b) { return a.p_ == b.p_; }
-  friend bool operator!=(const LineIterator& a, const LineIterator& b) { return a.p_ != b.p_; }
 
  private:
   const char* p_;

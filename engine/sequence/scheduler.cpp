@@ -129,7 +129,7 @@ void Scheduler::Run(std::uint32_t slot) {
       continue;
     }
     r.wait = detail::Wait::None;
-    const FrameHandle frame = r.frame;
+    FrameHandle frame = r.frame;  // not const: libc++'s experimental handle resumes only when mutable
     frame.resume();
     const std::uint32_t next = std::exchange(handoff_, kNone);
     if (frame.done()) {
@@ -220,7 +220,7 @@ void Scheduler::StopOne(std::uint32_t slot) {
 }
 
 void Scheduler::DestroyFrame(std::uint32_t slot) {
-  const FrameHandle frame = std::exchange(slots_[slot].frame, {});
+  FrameHandle frame = std::exchange(slots_[slot].frame, {});
   ++depth_;  // frame-local destructors may start and stop sequences
   frame.destroy();
   --depth_;

@@ -27,12 +27,13 @@
 // - Frame-local destructors must not throw; they may run during a later pass, when the sequence is stopped.
 
 #include <compare>
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <type_traits>
 #include <utility>
+
+#include "engine/base/coroutine.h"
 
 namespace engine {
 

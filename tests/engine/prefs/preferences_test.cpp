@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "engine/base/bit_cast.h"
 #include "engine/base/log.h"
 #include "tests/engine/prefs/temp_dir.h"
 
@@ -126,12 +126,11 @@ TYPED_TEST(PreferencesTest, ValuesRoundTripBitExactAcrossReopen) {
       0x7f800001u,  // signalling NaN
   };
   const int ints[] = {INT_MIN, INT_MAX, -1, 0};
-  for (std::uint32_t bits : floatBits) this->prefs->SetFloat(Cat("f", bits), std::bit_cast<float>(bits));
+  for (std::uint32_t bits : floatBits) this->prefs->SetFloat(Cat("f", bits), BitCast<float>(bits));
   for (int v : ints) this->prefs->SetInt(Cat("i", v), v);
   this->prefs = this->backend.Reopen(std::move(this->prefs));
   for (std::uint32_t bits : floatBits) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(this->prefs->GetFloat(Cat("f", bits), 1.0f)), bits)
-        << std::hex << bits;
+    EXPECT_EQ(BitCast<std::uint32_t>(this->prefs->GetFloat(Cat("f", bits), 1.0f)), bits) << std::hex << bits;
   }
   for (int v : ints) EXPECT_EQ(this->prefs->GetInt(Cat("i", v), 7), v);
 }
