@@ -2,6 +2,9 @@
 // An engine service that takes part in the frame loop (physics, input and UI, tweens, animation, cameras,
 // rendering). Each World creates a system on first use; systems run in creation order within each phase.
 
+#include <string>
+#include <vector>
+
 namespace engine {
 
 class World;
@@ -29,6 +32,8 @@ class EngineSystem {
   virtual void OnRender() {}
   /// After the old scene's objects are destroyed by a scene load, before the new scene is activated.
   virtual void OnSceneUnloaded() {}
+  /// Adds a line to `faults` for each broken invariant of the system's own bookkeeping (World::Validate).
+  virtual void Validate(std::vector<std::string>& faults) const { (void)faults; }
 
  private:
   World& world_;

@@ -631,6 +631,7 @@ std::vector<std::string> World::Validate() const {
     for (const Component* c : list->items) holes += c == nullptr ? 1 : 0;
     if (holes != list->holes) fault("a hook list counts ", list->holes, " holes and holds ", holes);
   }
+  for (const auto& system : systems_) system->Validate(faults);
   return faults;
 }
 

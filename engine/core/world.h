@@ -195,8 +195,9 @@ class World {
   void ReportException(const Component* component, std::string_view callback, std::string_view what) const;
 
   /// Checks the world's bookkeeping between frames: slots and back-indices, parent and child links, the
-  /// roots, active flags and the hook lists. One line per fault found; none for a sound world. Run after
-  /// every frame in builds with BLASTYARD_VALIDATE, and by the tests' scene runner.
+  /// roots, active flags and the hook lists, then each system's own (EngineSystem::Validate). One line per
+  /// fault found; none for a sound world. Run after every frame in builds with BLASTYARD_VALIDATE, and by the
+  /// tests' scene runner.
   [[nodiscard]] std::vector<std::string> Validate() const;
 
   // ---- used by the loader ---------------------------------------------------------------------------------

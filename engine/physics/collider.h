@@ -11,7 +11,6 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
-class btCollisionObject;
 class btCollisionShape;
 
 namespace engine {
@@ -41,43 +40,39 @@ class Collider : public Component {
 
   /// The body this collider belongs to (its own object's or a parent's), or null when static or out of the
   /// world.
-  [[nodiscard]] RigidBody* AttachedRigidBody() const { return attachedBody_; }
+  [[nodiscard]] RigidBody* AttachedRigidBody() const;
   /// In the physics world (enabled, object active).
-  [[nodiscard]] bool InWorld() const { return physics_ != nullptr; }
+  [[nodiscard]] bool InWorld() const;
+  /// The slot of its state in the physics world, or -1 before it has one.
+  [[nodiscard]] std::int32_t PhysicsSlot() const { return slot_; }
 
   void OnEnable() override;
   void OnDisable() override;
 
- protected:
+  // ---- what the physics world asks of each kind of collider -----------------------------------------------
   /// The Bullet shape at this scale (the object's lossy scale); null with an error logged when it cannot be
   /// made.
   [[nodiscard]] virtual std::shared_ptr<btCollisionShape> MakeShape(const Vec3& scale,
                                                                     PhysicsWorld& physics) = 0;
   /// A static triangle mesh cannot be part of a moving body.
   [[nodiscard]] virtual bool StaticOnly() const { return false; }
+
+ protected:
   /// Size fields changed.
   void ShapeChanged();
 
  private:
-  friend class PhysicsWorld;
-  friend class RigidBody;
-
-  enum class Placement { None, BodyPart, Alone };
-  btCollisionShape* Shape();  ///< made on first use
+  /// The physics world that holds this collider's Bullet-side state, made on first use.
+  PhysicsWorld& Physics();
 
   Vec3 center_{0};  ///< m
   bool isTrigger_ = false;
   float friction_ = kDefaultFriction;  ///< combined with the other side's by averaging
   float bounciness_ = 0;               ///< 0-1, combined by averaging
 
-  PhysicsWorld* physics_ = nullptr;  ///< set while in the world
-  RigidBody* attachedBody_ = nullptr;
-  Placement placement_ = Placement::None;
-  btCollisionObject* alone_ = nullptr;  ///< the collision object of a static collider or a trigger
-  std::shared_ptr<btCollisionShape> shape_;
-  std::uint64_t syncedVersion_ = 0;
-  int layer_ = -1;  ///< layer the filters were set for
-  bool placementDirty_ = false;
+  // The handle of its state in the physics world, kept until the collider is destroyed.
+  PhysicsWorld* physics_ = nullptr;
+  std::int32_t slot_ = -1;
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 // added from code may set them after AddComponent); it acts only while both bodies are dynamic and in the
 // world (it is off while the bones are kinematic).
 
-#include <optional>
+#include <cstdint>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -32,12 +32,14 @@ class Joint : public Component {
   Vec3 axis{1, 0, 0};            ///< in this object's local space: the hinge axis, or the cone's twist axis
 
   /// Acting in Bullet now.
-  [[nodiscard]] bool Active() const { return constraint_ != nullptr; }
+  [[nodiscard]] bool Active() const;
+  /// The slot of its state in the physics world, or -1 before it has one.
+  [[nodiscard]] std::int32_t PhysicsSlot() const { return slot_; }
 
   void OnEnable() override;
   void OnDisable() override;
 
- protected:
+  // ---- what the physics world asks of each kind of joint --------------------------------------------------
   /// Builds the constraint from the frames of the joint in each body's space (b may be null: the world).
   [[nodiscard]] virtual btTypedConstraint* MakeConstraint(btRigidBody& a, btRigidBody* b,
                                                           const btTransform& inA, const btTransform& inB) = 0;
@@ -45,23 +47,9 @@ class Joint : public Component {
   [[nodiscard]] virtual Vec3 FrameAxis() const = 0;
 
  private:
-  friend class PhysicsWorld;
-  void CaptureFrames();
-  /// The frames were taken for other bodies, anchor or axis than the fields hold now.
-  [[nodiscard]] bool FramesStale() const {
-    return !framesCaptured_ || connectedBody.Id() != framesConnected_ || anchor != framesAnchor_ ||
-           axis != framesAxis_;
-  }
-
+  // The handle of its state (frames, constraint) in the physics world, kept until the joint is destroyed.
   PhysicsWorld* physics_ = nullptr;
-  btTypedConstraint* constraint_ = nullptr;
-  RigidBody* constrainedA_ = nullptr;  ///< bodies the live constraint holds
-  RigidBody* constrainedB_ = nullptr;
-  bool framesCaptured_ = false;
-  ObjectId framesConnected_;  ///< the fields the frames were taken for
-  Vec3 framesAnchor_{0}, framesAxis_{0};
-  Vec3 framePosA_{0}, framePosB_{0};  ///< m, the joint frame in each body's space
-  Quat frameRotA_{1, 0, 0, 0}, frameRotB_{1, 0, 0, 0};
+  std::int32_t slot_ = -1;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -45,6 +46,14 @@ class Collider;
 class Joint;
 class RigidBody;
 class SceneObject;
+
+// The physics world's record of each body, collider and joint: all of its Bullet-side state, defined in
+// physics_world.cpp.
+namespace physics_detail {
+struct BodyRecord;
+struct ColliderRecord;
+struct JointRecord;
+}  // namespace physics_detail
 
 class PhysicsWorld final : public EngineSystem {
  public:
@@ -86,30 +95,72 @@ class PhysicsWorld final : public EngineSystem {
   [[nodiscard]] std::size_t TouchingPairCount() const { return touching_.size(); }
   [[nodiscard]] std::size_t BodyCount() const { return bodies_.size(); }
 
-  // ---- used by RigidBody, the colliders and the joints (the physics bridge) -------------------------------
+  /// Membership faults (a body, collider or joint in the world while not enabled and active, or out of it
+  /// while it is; lists and records that disagree). World::Validate reports them.
+  void Validate(std::vector<std::string>& faults) const override;
+
+  // ---- the physics bridge
+  // ----------------------------------------------------------------------------------- The Bullet side of
+  // every body, collider and joint lives here, in one record per component, made when the component first
+  // needs it and kept until the component is destroyed (a body disabled and enabled again keeps its
+  // velocity). The component holds the record's slot and calls these.
   [[nodiscard]] btDiscreteDynamicsWorld& Bullet() const;
+  /// The slot of a new record for the component.
+  [[nodiscard]] std::int32_t NewBody(RigidBody& body);
+  [[nodiscard]] std::int32_t NewCollider(Collider& collider);
+  [[nodiscard]] std::int32_t NewJoint(Joint& joint);
+  /// Joins the world (enabled and active) and leaves it (disabled, inactive).
   void AddBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
   void AddJoint(Joint& joint);
   void RemoveJoint(Joint& joint);
-  /// The body's shape, mass or filters changed: rebuilt before the next step or query.
-  void MarkBodyDirty(RigidBody& body);
-  /// The collider's shape, placement (trigger, owner) or material changed.
-  void MarkColliderDirty(Collider& collider);
-  void MarkJointsDirty() { jointsDirty_ = dirty_ = true; }
-  /// Removes the joints that hold `body` from Bullet (before it leaves the world or changes kind).
-  void DetachJoints(RigidBody& body);
+  /// The component is being destroyed: out of the world, and its record freed.
+  void ReleaseBody(RigidBody& body);
+  void ReleaseCollider(Collider& collider);
+  void ReleaseJoint(Joint& joint);
+
+  [[nodiscard]] bool BodyInWorld(const RigidBody& body) const;
+  /// Mass, gravity, damping, frozen axes or swept collision changed.
+  void BodySettingsChanged(RigidBody& body);
+  /// Kinematic switched: the body leaves Bullet and comes back as the other kind, keeping its velocity.
+  void BodyKindChanged(RigidBody& body);
+  [[nodiscard]] Vec3 BodyVelocity(const RigidBody& body) const;
+  void SetBodyVelocity(RigidBody& body, const Vec3& velocity);
+  [[nodiscard]] Vec3 BodyAngularVelocity(const RigidBody& body) const;
+  void SetBodyAngularVelocity(RigidBody& body, const Vec3& velocity);
+  void AddBodyImpulse(RigidBody& body, const Vec3& impulse);
+  void AddBodyForce(RigidBody& body, const Vec3& force);
+  /// The object's pose as of the last step, or false when game code moved the transform since.
+  [[nodiscard]] bool BodyPose(const RigidBody& body, Vec3* position, Quat* rotation) const;
+  /// The transform was set by SetPosition or SetRotation: Bullet's body goes there now.
+  void TeleportBody(RigidBody& body);
+  void MoveBody(RigidBody& body, const Vec3& position);
+  void TurnBody(RigidBody& body, const Quat& rotation);
+  /// The object whose colliders it ignores changed.
+  void BodyFilterChanged(RigidBody& body);
+  [[nodiscard]] bool BodySleeping(const RigidBody& body) const;
+  void WakeBody(RigidBody& body);
+  [[nodiscard]] const std::vector<Collider*>& BodyShapeColliders(const RigidBody& body) const;
+
+  [[nodiscard]] bool ColliderInWorld(const Collider& collider) const;
+  [[nodiscard]] RigidBody* AttachedBodyOf(const Collider& collider) const;
+  /// The collider's placement (trigger, owner) or material changed; with `shape`, its size too.
+  void ColliderChanged(Collider& collider, bool shape);
+
+  [[nodiscard]] bool JointActive(const Joint& joint) const;
+
   /// One shared hull per identical point list (the hexagonal tiles share one).
   [[nodiscard]] std::shared_ptr<btConvexHullShape> SharedHull(const std::vector<Vec3>& points, float margin);
   /// Group and mask bits for a set of layers.
   [[nodiscard]] std::uint32_t MaskOfLayers(std::uint32_t layerBits) const;
-  /// The collider of a Bullet object (and a compound child index, or -1).
-  [[nodiscard]] static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
 
  private:
   struct Impl;
+  using BodyRecord = physics_detail::BodyRecord;
+  using ColliderRecord = physics_detail::ColliderRecord;
+  using JointRecord = physics_detail::JointRecord;
   struct PairKey {
     std::uint64_t a = 0, b = 0;  ///< collider serials, a < b
     friend auto operator<=>(const PairKey&, const PairKey&) = default;
@@ -120,24 +171,34 @@ class PhysicsWorld final : public EngineSystem {
     bool touching = false;
   };
 
+  [[nodiscard]] BodyRecord& Rec(const RigidBody& body) const;
+  [[nodiscard]] ColliderRecord& Rec(const Collider& collider) const;
+  [[nodiscard]] JointRecord& Rec(const Joint& joint) const;
   void Flush();
-  std::uint64_t settles_ = 0;
-  void PlaceCollider(Collider& c);
-  void RebuildBody(RigidBody& b);
+  void PlaceCollider(ColliderRecord& c);
+  void RebuildBody(BodyRecord& b);
+  void ApplySettings(BodyRecord& b);
+  void PushPoseToBullet(BodyRecord& b, bool teleport);
   void RefreshJoints();
-  [[nodiscard]] static std::uint32_t GroupOf(const RigidBody& b);
+  void CaptureFrames(JointRecord& j);
+  [[nodiscard]] static std::uint32_t GroupOf(const BodyRecord& b);
   /// The body on `object` that is in this world, or null.
-  [[nodiscard]] RigidBody* BodyOn(const SceneObject& object) const;
-  void DropConstraint(Joint& j);
+  [[nodiscard]] BodyRecord* BodyOn(const SceneObject& object) const;
+  /// The one teardown of a live constraint.
+  void DropConstraint(JointRecord& j);
+  /// Removes the joints that hold `body` from Bullet (before it leaves the world or changes kind).
+  void DetachJoints(const BodyRecord& b);
   void RefreshFilters(bool all);
-  void Detach(Collider& c);
+  void Detach(ColliderRecord& c);
   void ApplyMoves(float dt);
   void PushPoses();
   void WriteBack();
-  void RemoveCarry(RigidBody& b);
+  void RemoveCarry(BodyRecord& b);
   static bool WalkerContact(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
                             const btCollisionObjectWrapper* second, int, int);
   [[nodiscard]] float FrictionImpulse(const btRigidBody& body) const;
+  /// The collider of a Bullet object (and a compound child index, or -1).
+  [[nodiscard]] static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
   void FindEvents();
   void DispatchEvents();
   void ForgetPairsOf(const Collider& c);
@@ -145,13 +206,14 @@ class PhysicsWorld final : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0, kDefaultGravity, 0};
   CollisionMatrix matrix_;
-  std::vector<RigidBody*> bodies_;      ///< in the world, by Serial
-  std::vector<RigidBody*> writeOrder_;  ///< bodies_, parents before children
-  std::vector<Collider*> colliders_;    ///< in the world, by Serial
-  std::vector<Joint*> joints_;          ///< by Serial
-  std::vector<PairState> touching_;     ///< by key: a steady step inserts nothing, so it allocates nothing
+  std::vector<BodyRecord*> bodies_;         ///< in the world, by Serial
+  std::vector<BodyRecord*> writeOrder_;     ///< bodies_, parents before children
+  std::vector<ColliderRecord*> colliders_;  ///< in the world, by Serial
+  std::vector<JointRecord*> joints_;        ///< in the world, by Serial
+  std::vector<PairState> touching_;  ///< by key: a steady step inserts nothing, so it allocates nothing
   std::map<std::vector<float>, std::weak_ptr<btConvexHullShape>> hulls_;
   std::uint64_t step_ = 0;
+  std::uint64_t settles_ = 0;
   std::uint64_t layerChanges_ = 0;  ///< the World's count when the filters were last refreshed
   bool dirty_ = false;
   bool jointsDirty_ = false;

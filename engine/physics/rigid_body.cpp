@@ -1,34 +1,15 @@
 #include "engine/physics/rigid_body.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/physics/bullet_math.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
 namespace {
-
-// A kinematic body's pose target: Bullet reads it at the start of the step and derives the body's velocity.
-struct KinematicTarget final : btMotionState {
-  btTransform pose = btTransform::getIdentity();
-  void getWorldTransform(btTransform& t) const override { t = pose; }
-  void setWorldTransform(const btTransform& t) override { pose = t; }
-};
-
-// Bullet scales velocity by (1 - d)^dt each step; choose d so one 0.02 s step scales it by 1 / (1 + drag *
-// dt).
-float DampingOf(float drag) {
-  if (!(drag > 0)) return 0;
-  const float dt = static_cast<float>(World::kFixedDeltaTime);
-  const float perStep = 1.0f / (1.0f + drag * dt);
-  return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
-}
 
 bool Finite(const Vec3& v, const RigidBody& b, const char* what) {
   if (IsFinite(v)) return true;
@@ -41,16 +22,29 @@ bool Finite(const Vec3& v, const RigidBody& b, const char* what) {
 RigidBody::RigidBody() = default;
 
 RigidBody::~RigidBody() {
-  if (physics_ != nullptr) physics_->RemoveBody(*this);
-  delete body_;
-  delete motion_;
-  delete compound_;
+  if (physics_ != nullptr) physics_->ReleaseBody(*this);
 }
 
-void RigidBody::OnEnable() { GetWorld().System<PhysicsWorld>().AddBody(*this); }
+PhysicsWorld& RigidBody::Physics() {
+  if (physics_ == nullptr) {
+    PhysicsWorld& world = GetWorld().System<PhysicsWorld>();
+    slot_ = world.NewBody(*this);
+    physics_ = &world;
+  }
+  return *physics_;
+}
+
+void RigidBody::OnEnable() { Physics().AddBody(*this); }
 
 void RigidBody::OnDisable() {
   if (physics_ != nullptr) physics_->RemoveBody(*this);
+}
+
+bool RigidBody::InWorld() const { return physics_ != nullptr && physics_->BodyInWorld(*this); }
+
+const std::vector<Collider*>& RigidBody::ShapeColliders() const {
+  static const std::vector<Collider*> none;
+  return physics_ != nullptr ? physics_->BodyShapeColliders(*this) : none;
 }
 
 // ---- settings ---------------------------------------------------------------------------------------------
@@ -61,201 +55,84 @@ void RigidBody::SetMass(float kg) {
     return;
   }
   mass_ = kg;
-  if (body_ != nullptr) ApplySettings();
+  if (physics_ != nullptr) physics_->BodySettingsChanged(*this);
 }
 
 void RigidBody::SetUseGravity(bool on) {
   useGravity_ = on;
-  if (body_ != nullptr) ApplySettings();
+  if (physics_ != nullptr) physics_->BodySettingsChanged(*this);
 }
 
 void RigidBody::SetKinematic(bool kinematic) {
   if (isKinematic_ == kinematic) return;
   isKinematic_ = kinematic;
-  if (body_ != nullptr) SwitchKind();
+  if (physics_ != nullptr) physics_->BodyKindChanged(*this);
 }
 
 void RigidBody::SetFreezeRotation(bool x, bool y, bool z) {
   freezeRotationX_ = x;
   freezeRotationY_ = y;
   freezeRotationZ_ = z;
-  if (body_ != nullptr) ApplySettings();
+  if (physics_ != nullptr) physics_->BodySettingsChanged(*this);
 }
 
 void RigidBody::SetDrag(float perSecond) {
   drag_ = std::isfinite(perSecond) ? std::max(0.0f, perSecond) : 0.0f;
-  if (body_ != nullptr) ApplySettings();
+  if (physics_ != nullptr) physics_->BodySettingsChanged(*this);
 }
 
 void RigidBody::SetAngularDrag(float perSecond) {
   angularDrag_ = std::isfinite(perSecond) ? std::max(0.0f, perSecond) : 0.0f;
-  if (body_ != nullptr) ApplySettings();
+  if (physics_ != nullptr) physics_->BodySettingsChanged(*this);
 }
 
 void RigidBody::SetContinuousCollision(bool on) {
   continuousCollision_ = on;
-  if (body_ != nullptr) ApplySettings();
-}
-
-void RigidBody::ApplySettings() {
-  btRigidBody& b = *body_;
-  int flags =
-      b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-  if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-  b.setCollisionFlags(flags);
-
-  if (isKinematic_) {
-    // Mass 0 while kinematic, or Bullet solves it as a finite mass that pushes half as hard.
-    b.setMassProps(0, btVector3(0, 0, 0));
-    if (motion_ == nullptr) motion_ = new KinematicTarget();
-    static_cast<KinematicTarget*>(motion_)->pose = b.getWorldTransform();
-    b.setMotionState(motion_);
-  } else {
-    btVector3 inertia(0, 0, 0);
-    if (b.getCollisionShape() != nullptr) b.getCollisionShape()->calculateLocalInertia(mass_, inertia);
-    // An empty shape has no extent: give it the inertia of a small ball rather than none.
-    if (!(inertia.x() > 0) || !(inertia.y() > 0) || !(inertia.z() > 0))
-      inertia.setValue(0.1f * mass_, 0.1f * mass_, 0.1f * mass_);
-    b.setMassProps(mass_, inertia);
-    b.setMotionState(nullptr);  // dynamic poses are read from the body itself
-  }
-  b.updateInertiaTensor();
-
-  const PhysicsWorld* world = physics_ != nullptr ? physics_ : owner_;
-  const Vec3 g = world != nullptr ? world->Gravity() : Vec3(0, PhysicsWorld::kDefaultGravity, 0);
-  if (useGravity_) {
-    b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    b.setGravity(ToBullet(g));
-  } else {
-    b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    b.setGravity(btVector3(0, 0, 0));
-  }
-  b.setDamping(DampingOf(drag_), DampingOf(angularDrag_));
-  b.setAngularFactor(btVector3(freezeRotationX_ ? 0 : 1, freezeRotationY_ ? 0 : 1, freezeRotationZ_ ? 0 : 1));
-
-  if (continuousCollision_ && b.getCollisionShape() != nullptr) {
-    btVector3 lo, hi;
-    b.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
-    const btVector3 half = (hi - lo) * 0.5f;
-    const float r = std::max(1e-3f, std::min({half.x(), half.y(), half.z()}));
-    b.setCcdMotionThreshold(r);
-    b.setCcdSweptSphereRadius(0.8f * r);
-  } else {
-    b.setCcdMotionThreshold(0);
-    b.setCcdSweptSphereRadius(0);
-  }
-
-  if (isKinematic_) {
-    b.forceActivationState(DISABLE_DEACTIVATION);  // else it sleeps and never follows its target
-  } else {
-    b.forceActivationState(ACTIVE_TAG);
-    b.activate(true);
-  }
-}
-
-void RigidBody::SwitchKind() {
-  // Bullet integrates a body only if it was added as dynamic: take it out, change it, put it back.
-  PhysicsWorld* world = physics_;
-  if (world != nullptr) world->DetachJoints(*this);
-  const bool wasIn = inBullet_;
-  if (wasIn) world->Bullet().removeRigidBody(body_);
-  if (isKinematic_) {
-    // Hold the current pose, or the first step turns the gap to the scene pose into a huge velocity.
-    body_->setInterpolationWorldTransform(body_->getWorldTransform());
-  }
-  const btVector3 v = body_->getLinearVelocity(), w = body_->getAngularVelocity();
-  ApplySettings();
-  body_->setLinearVelocity(v);
-  body_->setAngularVelocity(w);
-  if (wasIn) {
-    world->Bullet().addRigidBody(body_, static_cast<int>(group_),
-                                 static_cast<int>(world->MaskOfLayers(group_)));
-    if (!isKinematic_) body_->activate(true);
-  }
-  if (world != nullptr) world->MarkJointsDirty();
+  if (physics_ != nullptr) physics_->BodySettingsChanged(*this);
 }
 
 // ---- state ------------------------------------------------------------------------------------------------
 
-Vec3 RigidBody::Velocity() const {
-  return body_ != nullptr ? FromBullet(body_->getLinearVelocity()) : pendingVelocity_;
-}
+Vec3 RigidBody::Velocity() const { return physics_ != nullptr ? physics_->BodyVelocity(*this) : Vec3(0); }
 
 void RigidBody::SetVelocity(const Vec3& v) {
-  if (!Finite(v, *this, "velocity")) return;
-  if (body_ == nullptr) {
-    pendingVelocity_ = v;
-    return;
-  }
-  body_->activate(true);  // a sleeping body drops velocity changes otherwise
-  body_->setLinearVelocity(ToBullet(v));
+  if (Finite(v, *this, "velocity")) Physics().SetBodyVelocity(*this, v);
 }
 
 Vec3 RigidBody::AngularVelocity() const {
-  return body_ != nullptr ? FromBullet(body_->getAngularVelocity()) : pendingAngularVelocity_;
+  return physics_ != nullptr ? physics_->BodyAngularVelocity(*this) : Vec3(0);
 }
 
 void RigidBody::SetAngularVelocity(const Vec3& w) {
-  if (!Finite(w, *this, "angular velocity")) return;
-  if (body_ == nullptr) {
-    pendingAngularVelocity_ = w;
-    return;
-  }
-  body_->activate(true);
-  body_->setAngularVelocity(ToBullet(w));
+  if (Finite(w, *this, "angular velocity")) Physics().SetBodyAngularVelocity(*this, w);
 }
 
 void RigidBody::AddImpulse(const Vec3& impulse) {
   if (!Finite(impulse, *this, "impulse") || isKinematic_) return;
-  if (body_ == nullptr) {
-    pendingVelocity_ += impulse / mass_;
-    return;
-  }
-  body_->activate(true);
-  body_->applyCentralImpulse(ToBullet(impulse));
+  Physics().AddBodyImpulse(*this, impulse);
 }
 
 void RigidBody::AddForce(const Vec3& force) {
-  if (!Finite(force, *this, "force") || isKinematic_ || body_ == nullptr) return;
-  body_->activate(true);
-  body_->applyCentralForce(ToBullet(force));
-}
-
-bool RigidBody::PoseInBullet() const {
-  // A transform that game code has moved since the last step is the body's pose now; Bullet hears of it only
-  // at the next step, and a move request made from its stale pose would fling the body back.
-  return body_ != nullptr && physics_ != nullptr && GetTransform().Version() == syncedVersion_;
+  if (!Finite(force, *this, "force") || isKinematic_ || physics_ == nullptr) return;
+  physics_->AddBodyForce(*this, force);
 }
 
 Vec3 RigidBody::Position() const {
-  return PoseInBullet() ? FromBullet(ObjectPose(body_->getWorldTransform()).getOrigin())
-                        : GetTransform().Position();
+  Vec3 p;
+  if (physics_ != nullptr && physics_->BodyPose(*this, &p, nullptr)) return p;
+  return GetTransform().Position();
 }
 
 Quat RigidBody::Rotation() const {
-  return PoseInBullet() ? FromBullet(ObjectPose(body_->getWorldTransform()).getRotation())
-                        : GetTransform().Rotation();
-}
-
-btTransform RigidBody::BodyPose(const btTransform& objectPose) const {
-  return hasOffset_ ? objectPose * ToBullet(offsetPosition_, offsetRotation_) : objectPose;
-}
-
-btTransform RigidBody::ObjectPose(const btTransform& bodyPose) const {
-  return hasOffset_ ? bodyPose * ToBullet(offsetPosition_, offsetRotation_).inverse() : bodyPose;
-}
-
-btTransform RigidBody::InBodySpace(const btTransform& inObject) const {
-  return hasOffset_ ? ToBullet(offsetPosition_, offsetRotation_).inverse() * inObject : inObject;
+  Quat q;
+  if (physics_ != nullptr && physics_->BodyPose(*this, nullptr, &q)) return q;
+  return GetTransform().Rotation();
 }
 
 void RigidBody::SetPosition(const Vec3& position) {
   if (!Finite(position, *this, "position")) return;
   GetTransform().SetPosition(position);
-  if (body_ != nullptr && physics_ != nullptr) {
-    PushPoseToBullet(true);
-    syncedVersion_ = GetTransform().Version();
-  }
+  if (physics_ != nullptr) physics_->TeleportBody(*this);
 }
 
 void RigidBody::SetRotation(const Quat& rotation) {
@@ -264,30 +141,16 @@ void RigidBody::SetRotation(const Quat& rotation) {
     return;
   }
   GetTransform().SetRotation(rotation);
-  if (body_ != nullptr && physics_ != nullptr) {
-    PushPoseToBullet(true);
-    syncedVersion_ = GetTransform().Version();
-  }
-}
-
-void RigidBody::PushPoseToBullet(bool teleport) {
-  const Transform& t = GetTransform();
-  const btTransform pose = BodyPose(ToBullet(t.Position(), t.Rotation()));
-  if (isKinematic_ && motion_ != nullptr) static_cast<KinematicTarget*>(motion_)->pose = pose;
-  if (isKinematic_ && !teleport) return;  // Bullet moves it there during the step, with a velocity
-  body_->setWorldTransform(pose);
-  body_->setInterpolationWorldTransform(pose);
-  if (!isKinematic_) body_->activate(true);
-  if (inBullet_ && physics_ != nullptr) physics_->Bullet().updateSingleAabb(body_);
+  if (physics_ != nullptr) physics_->TeleportBody(*this);
 }
 
 void RigidBody::MovePosition(const Vec3& position) {
-  if (Finite(position, *this, "move target")) movePosition_ = position;
+  if (Finite(position, *this, "move target")) Physics().MoveBody(*this, position);
 }
 
 void RigidBody::MoveRotation(const Quat& rotation) {
   if (IsFinite(rotation)) {
-    moveRotation_ = glm::normalize(rotation);
+    Physics().TurnBody(*this, glm::normalize(rotation));
   } else {
     LogError("RigidBody on ", Object().Path(), ": move rotation is not a finite number; ignored");
   }
@@ -296,16 +159,13 @@ void RigidBody::MoveRotation(const Quat& rotation) {
 void RigidBody::IgnoreCollisionsWith(SceneObject* object) {
   if (ignored_.Get() == object) return;
   ignored_ = object;
-  // Pairs are filtered when they form: a fresh proxy forms them again.
-  if (inBullet_ && physics_ != nullptr) physics_->Bullet().refreshBroadphaseProxy(body_);
+  if (physics_ != nullptr) physics_->BodyFilterChanged(*this);
 }
 
-bool RigidBody::IsSleeping() const {
-  return body_ != nullptr && body_->getActivationState() == ISLAND_SLEEPING;
-}
+bool RigidBody::IsSleeping() const { return physics_ != nullptr && physics_->BodySleeping(*this); }
 
 void RigidBody::WakeUp() {
-  if (body_ != nullptr && !isKinematic_) body_->activate(true);
+  if (physics_ != nullptr && !isKinematic_) physics_->WakeBody(*this);
 }
 
 void RigidBody::Register(TypeRegistry& r) {

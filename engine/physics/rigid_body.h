@@ -9,17 +9,12 @@
 // below its joint turns about its own middle), and the object's origin when several do. Velocity, impulses
 // and forces are the centre of mass's; Position and Rotation, and move requests, are always the object's.
 
-#include <optional>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-
-class btRigidBody;
-class btCompoundShape;
-class btMotionState;
-class btTransform;
 
 namespace engine {
 
@@ -83,27 +78,19 @@ class RigidBody final : public Component {
   [[nodiscard]] SceneObject* IgnoredObject() const { return ignored_.Get(); }
   [[nodiscard]] bool IsSleeping() const;
   void WakeUp();
-  /// In the physics world (its object active, not destroyed).
-  [[nodiscard]] bool InWorld() const { return physics_ != nullptr; }
+  /// In the physics world (enabled, its object active).
+  [[nodiscard]] bool InWorld() const;
   /// The colliders that make its shape (solid, enabled), by Serial.
-  [[nodiscard]] const std::vector<Collider*>& ShapeColliders() const { return shapeColliders_; }
+  [[nodiscard]] const std::vector<Collider*>& ShapeColliders() const;
+  /// The slot of its state in the physics world, or -1 before it has one.
+  [[nodiscard]] std::int32_t PhysicsSlot() const { return slot_; }
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
-  friend class Collider;
-
-  void ApplySettings();  ///< flags, mass, gravity, damping, factors, CCD onto the Bullet body
-  void SwitchKind();     ///< re-adds the body after a kinematic switch
-  void PushPoseToBullet(bool teleport);
-  /// The Bullet body's pose for an object pose, and back (they differ by the shape's offset).
-  [[nodiscard]] btTransform BodyPose(const btTransform& objectPose) const;
-  [[nodiscard]] btTransform ObjectPose(const btTransform& bodyPose) const;
-  /// A frame given in the object's space, in the Bullet body's space.
-  [[nodiscard]] btTransform InBodySpace(const btTransform& inObject) const;
-  [[nodiscard]] bool PoseInBullet() const;  ///< no game write to the transform since the last step
+  /// The physics world that holds this body's Bullet-side state, made on first use.
+  PhysicsWorld& Physics();
 
   // Settings (content fields).
   float mass_ = 1;  ///< kg
@@ -116,33 +103,11 @@ class RigidBody final : public Component {
   float angularDrag_ = 0.05f;  ///< 1/s
   bool continuousCollision_ = false;
 
-  // Bridge state.
-  PhysicsWorld* physics_ = nullptr;  ///< set while in the world
-  PhysicsWorld* owner_ = nullptr;    ///< the world that made body_
-  btRigidBody* body_ = nullptr;
-  btMotionState* motion_ = nullptr;        ///< attached while kinematic
-  btCompoundShape* compound_ = nullptr;    ///< owned; null when the shape is one collider's own
-  std::vector<Collider*> attached_;        ///< colliders whose nearest body this is, by Serial
-  std::vector<Collider*> shapeColliders_;  ///< compound child i = shapeColliders_[i]
-  // A shape of one collider placed away from the object's origin is not wrapped in a compound (which would
-  // cost Bullet a compound collision algorithm per pair): the Bullet body sits at the shape, at the object's
-  // pose times this offset.
-  Vec3 offsetPosition_{0};  ///< m, in the object's space
-  Quat offsetRotation_{1, 0, 0, 0};
-  bool hasOffset_ = false;
-  std::uint64_t syncedVersion_ = 0;  ///< transform version last pushed or written
-  std::uint32_t group_ = 0;          ///< broadphase group bits in use
-  std::optional<Vec3> movePosition_;
-  std::optional<Quat> moveRotation_;
-  Vec3 moveVelocity_{0};     ///< m/s added for the current step's move
-  Vec3 moveOwnVelocity_{0};  ///< m/s across gravity the body had of its own before the move
-  bool moved_ = false;       ///< a move request ran this step: write the pose back
-  Vec3 pendingVelocity_{0};  ///< m/s, before the Bullet body exists
-  Vec3 pendingAngularVelocity_{0};
   Ref<SceneObject> ignored_;  ///< see IgnoreCollisionsWith
-  int depth_ = 0;             ///< hierarchy depth, for writing parents before children
-  bool inBullet_ = false;
-  bool shapeDirty_ = true;
+  // The handle of this body's state in the physics world (which keeps it until the body is destroyed, so a
+  // body disabled and enabled again keeps its velocity).
+  PhysicsWorld* physics_ = nullptr;
+  std::int32_t slot_ = -1;
 };
 
 }  // namespace engine

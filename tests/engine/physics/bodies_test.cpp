@@ -99,6 +99,37 @@ TEST(PhysicsBodies, DynamicToKinematicDoesNotSpike) {
   EXPECT_NEAR(run.Find("/Crate")->GetTransform().Position().y, 1.5f, 0.03f);
 }
 
+TEST(PhysicsBodies, ABodyOutOfTheWorldKeepsItsMotionAndADestroyedOnesSlotServesTheNext) {
+  // Deactivated, a body is out of Bullet (rays miss it) but keeps its velocity for when it comes back; the
+  // physics world's record of a destroyed body is reused by the next one. The runner checks the membership
+  // bookkeeping after every frame.
+  SceneRunner run(Scene({Box("Drifter", 0, 5, R"(, "useGravity": false)"), Box("Doomed", 4, 5)}));
+  PhysicsWorld& physics = run.GetWorld().System<PhysicsWorld>();
+  auto* drifter = run.Get<RigidBody>("/Drifter");
+  drifter->SetVelocity({1, 0, 0});
+  run.PhysicsSteps(1);
+  drifter->Object().SetActive(false);
+  run.PhysicsSteps(5);
+  EXPECT_FALSE(drifter->InWorld());
+  EXPECT_FALSE(physics.Raycast(drifter->GetTransform().Position() + Vec3(0, 3, 0), {0, -1, 0}, 5));
+  drifter->Object().SetActive(true);
+  const float x0 = drifter->GetTransform().Position().x;
+  run.PhysicsSteps(10);
+  EXPECT_NEAR(drifter->Velocity().x, 1, 1e-4f);
+  EXPECT_NEAR(drifter->GetTransform().Position().x - x0, 0.2f, 1e-3f);
+
+  const std::int32_t slot = run.Get<RigidBody>("/Doomed")->PhysicsSlot();
+  run.GetWorld().Destroy(run.Find("/Doomed"));
+  run.PhysicsSteps(1);
+  SceneObject* next = run.GetWorld().CreateObject("Next");
+  auto* body = next->AddComponent<RigidBody>();
+  EXPECT_EQ(body->PhysicsSlot(), slot);
+  EXPECT_TRUE(body->InWorld());
+  EXPECT_NEAR(body->Velocity().y, 0, 1e-6f) << "nothing of the destroyed body's motion";
+  run.PhysicsSteps(5);
+  EXPECT_LT(body->Velocity().y, -0.5f);
+}
+
 TEST(PhysicsBodies, MoveRequestLandsOnItsTarget) {
   // The object lands on the target, and its shape (which may sit beside the object's origin) with it.
   struct Case {
