@@ -85,20 +85,23 @@ def canvas():
          "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
         "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
             image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
-    title = label("Title", "TRAINING", [500, 80], [0, -70], 64, "#ffd23f", (0.5, 1), (0.5, 1))
+    title = label("Title", "TRAINING", [500, 80], [0, -55], 64, "#ffd23f", (0.5, 1), (0.5, 1))
     # Top right, small but a full control's height: leaves for the arena at any moment.
-    skip = tap("Skip", "Skip", "Panel", [230, 110], [-40, -70], "#1b1f3bd0", TRAINEE, "SkipTraining",
+    skip = tap("Skip", "Skip", "Panel", [230, 110], [-40, -40], "#1b1f3bd0", TRAINEE, "SkipTraining",
                [label("SkipText", "Skip", [210, 90], [0, 0], 56, "#ffffff")], (1, 1), (1, 1))
     card = "TrainingComplete/Card/"
-    complete = tap("TrainingComplete", "TrainingComplete", None, [0, 0], [0, 0], "#000000a0", None, None, [
+    # Play goes on under it: the dimmed backdrop and the card let every touch but the two buttons through.
+    complete = image("TrainingComplete", None, [0, 0], [0, 0], "#00000080", children=[
         image("Card", "Panel", [820, 760], [0, 0], "#1b1f3b", children=[
             label("Title", "WELL DONE!", [760, 130], [0, 240], 104, "#ffd23f"),
             label("Subtitle", "you are ready for the arena", [760, 80], [0, 120], 52, "#ffffffd0"),
             tap("Play", card + "Play", "Panel", [600, 170], [0, -60], "#2ecc71", TRAINEE, "SkipTraining",
                 [label("PlayText", "Play", [560, 150], [0, 0], 96)]),
             tap("Retry", card + "Retry", "Panel", [600, 130], [0, -250], "#2c3e50", TRAINEE, "Retry",
-                [label("RetryText", "Retry", [560, 110], [0, 0], 64)])])], anchor=(0, 0))
+                [label("RetryText", "Retry", [560, 110], [0, 0], 64)])])])
     complete["components"][0] = rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+    complete["components"][1]["raycastTarget"] = False
+    complete["children"][0]["components"][1]["raycastTarget"] = False
     complete["active"] = False
     complete["scale"] = [0.3, 0.3, 1]  # the controller scales it to full size
     return {"name": "Canvas", "layer": L_UI, "components": [

@@ -11,6 +11,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_driver.h"
 #include "game/combat/object_behaviour.h"
 #include "game/enemy/ai_movement.h"
 #include "game/training/player_training.h"
@@ -22,7 +23,7 @@ namespace {
 
 using testing::GameRunner;
 
-TEST(TrainingLevel, IsWiredAndAWalkThenAReleaseBurnsTheCrates) {
+TEST(TrainingLevel, IsWiredAndOneWalkAndThrowCompletesIt) {
   const engine::BuildEntry* entry = engine::Content::Default().FindScene(PlayerTraining::kTrainingScene);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->index + 1, static_cast<int>(engine::Content::Default().BuildList().size())) << "last";
@@ -61,21 +62,35 @@ TEST(TrainingLevel, IsWiredAndAWalkThenAReleaseBurnsTheCrates) {
   EXPECT_GT(glm::distance(hand->anchoredPosition, handAt), 20.0f) << "the hand sweeps";
   EXPECT_FALSE(trainee->TrainingCompleteCanvas->ActiveSelf());
 
-  // Walk side to side until the bomb comes, face the crates, let go.
+  // Walk side to side until the bomb comes, face the crates, let go: one throw burns them all.
   engine::Joystick* stick = world.FindComponent<engine::Joystick>();
   ASSERT_NE(stick, nullptr);
-  float side = 1;
-  while (!trainee->CanThrow()) {
-    ASSERT_LT(trainee->MovementWait(), trainee->movementTime + 1) << "walking never handed out the bomb";
-    stick->Hold({side, 0});
-    run.AdvanceSeconds(0.5);
-    side = -side;
+  stick->Hold({1, 0});
+  run.AdvanceSeconds(1);
+  stick->Hold({-1, 0});
+  run.AdvanceSeconds(2);
+  stick->Hold({1, 0});
+  for (int step = 0; !trainee->CanThrow(); ++step) {
+    ASSERT_LT(step, 200) << "walking never handed out the bomb";
+    run.PhysicsSteps(1);
   }
   stick->Hold({0, 1});
   run.AdvanceSeconds(0.4);
   stick->ReleaseHold();
   run.AdvanceSeconds(3);
-  EXPECT_GE(trainee->CurrentTarget(), 1) << "the throw at the spot reaches the crates";
+  EXPECT_EQ(trainee->CurrentTarget(), trainee->totalTarget) << "the throw at the spot reaches every crate";
+  run.AdvanceSeconds(1.5);
+  ASSERT_TRUE(trainee->TrainingCompleteCanvas->ActiveInHierarchy());
+
+  // Play goes on under the completion panel: a drag beside its buttons still walks.
+  engine::UiDriver ui(world);
+  ui.Press({540, 300});
+  run.Frames(1);
+  ui.Drag({740, 300});
+  run.Frames(2);
+  EXPECT_GT(stick->Direction().x, 0.5f);
+  ui.Release({740, 300});
+  run.Frames(1);
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning), 0) << run.Log().Dump();
 }
