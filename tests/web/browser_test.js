@@ -5,8 +5,8 @@
 //
 // Serves BUILD_WEB_DIR on 127.0.0.1 (a port the system picks), then in one browser profile, so IndexedDB
 // lasts from page to page:
-//   1. the menu shows; a quick touch tap on Play starts a match; a hidden page pauses it; the run ends after
-//      its --seconds with a report naming the started match;
+//   1. the menu shows; a quick touch tap on Play starts a match; switching to another tab and back pauses
+//      it; the run ends after its --seconds with a report naming the started match;
 //   2. a bot match ends decided, with its exit report on the console and coins earned;
 //   3. the page loaded again still has those coins;
 //   4. at a pixel ratio of 2 the drawing buffer is twice the CSS size, and follows a resize.
@@ -108,14 +108,17 @@ function dump(lines, title) {
   for (const l of lines.slice(-30)) console.log(`     ${l}`);
 }
 
-// Hides the page and shows it again as a browser does when the player switches away (headless pages stay
-// visible on their own).
-async function setHidden(page, hidden) {
-  await page.evaluate((h) => {
-    Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
-    Object.defineProperty(document, "visibilityState", {configurable: true, get: () => (h ? "hidden" : "visible")});
-    document.dispatchEvent(new Event("visibilitychange"));
-  }, hidden);
+// Switches to another tab and back, as a player leaving the game for another app does: the game's page is
+// hidden meanwhile (the browser calls no frames there) and shown again.
+async function switchAway(browser, page, ms) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await new Promise((r) => setTimeout(r, 100));
+  const hidden = await page.evaluate(() => document.hidden);
+  await new Promise((r) => setTimeout(r, ms));
+  await page.bringToFront();
+  await other.close();
+  return hidden;
 }
 
 async function main() {
@@ -143,9 +146,7 @@ async function main() {
       const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
                                               Module.SDL2.audioContext.state);
       check(audio === "running", `audio runs after the first touch (${audio})`);
-      await setHidden(page, true);
-      await new Promise((r) => setTimeout(r, 500));
-      await setHidden(page, false);
+      check(await switchAway(browser, page, 1000), "another tab in front hides the game's page");
       await new Promise((r) => setTimeout(r, 800));
       const paused = await shot(page, "paused.png");
       await new Promise((r) => setTimeout(r, 700));
