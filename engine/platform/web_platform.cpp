@@ -25,6 +25,14 @@ EM_JS(void, BlastyardStartPage, (), {
   ["touchend", "pointerup", "click", "keydown"].forEach(function(type) {
     document.addEventListener(type, unlock, true);
   });
+  // The page's hint to hold the phone upright covers the game (web/index.html shows it on this same query):
+  // the game counts as hidden meanwhile.
+  var sideways = window.matchMedia("(orientation: landscape) and (pointer: coarse)");
+  page.covered = function() { return document.hidden || sideways.matches; };
+  var onSideways = function() { if (sideways.matches) page.wasHidden = true; };
+  if (sideways.addEventListener) sideways.addEventListener("change", onSideways);
+  else if (sideways.addListener) sideways.addListener(onSideways);
+  onSideways();
   document.addEventListener("visibilitychange", function() {
     var ctx = audio();
     if (document.hidden) {
@@ -42,7 +50,7 @@ EM_JS(void, BlastyardStartPage, (), {
 EM_JS(int, BlastyardTakeVisibility, (), {
   var page = Module.blastyard;
   if (!page) return 2;
-  var bits = (page.wasHidden ? 1 : 0) | (document.hidden ? 0 : 2);
+  var bits = (page.wasHidden ? 1 : 0) | (page.covered() ? 0 : 2);
   page.wasHidden = false;
   return bits;
 });

@@ -42,7 +42,8 @@ void PersistSaves();
 
 /// What the page's visibility did since the last call, as focus changes in order (false: hidden, true: shown
 /// again), each only when it differs from the last one given. A page hidden and shown again between two
-/// frames (the browser calls none while hidden) gives both.
+/// frames (the browser calls none while hidden) gives both. A phone held sideways counts as hidden: the
+/// page's hint to turn it upright covers the game.
 [[nodiscard]] std::vector<bool> TakeVisibilityChanges();
 
 /// The page's status line; empty hides it.

@@ -6,7 +6,8 @@
 // Serves BUILD_WEB_DIR on 127.0.0.1 (a port the system picks), then in one browser profile, so IndexedDB
 // lasts from page to page:
 //   1. the menu shows; a quick touch tap on Play starts a match; switching to another tab and back pauses
-//      it; the run ends after its --seconds with a report naming the started match;
+//      it, and so does turning the phone sideways; the run ends after its --seconds with a report naming the
+//      started match;
 //   2. a bot match ends decided, with its exit report on the console and coins earned;
 //   3. the page loaded again still has those coins;
 //   4. at a pixel ratio of 2 the drawing buffer is twice the CSS size, and follows a resize.
@@ -23,6 +24,8 @@ const kWidth = 270;
 const kHeight = 480;
 // The Play button: centred, its middle 205 of 1920 reference units above the bottom edge.
 const kPlay = {x: kWidth / 2, y: kHeight - (205 / 1920) * kHeight};
+// The pause panel's Resume button, where it is drawn at this size.
+const kResume = {x: kWidth / 2, y: 195};
 
 const failures = [];
 function check(ok, what) {
@@ -133,7 +136,7 @@ async function main() {
   try {
     // 1. Menu, a quick tap on Play, the pause of a hidden page.
     {
-      const {page, lines} = await open(browser, base, "?seconds=9&seed=5");
+      const {page, lines} = await open(browser, base, "?seconds=14&seed=5");
       await started(page);
       await new Promise((r) => setTimeout(r, 1500));
       const menu = await shot(page, "menu.png");
@@ -153,6 +156,22 @@ async function main() {
       const later = await page.screenshot();
       check(lines.some((l) => l.includes("page hidden")), "the hidden page is noticed");
       check(paused.equals(later), "and the match stands still behind the pause panel once it is shown again");
+      // Resumed, then the phone turned sideways and back: the hint to hold it upright covers the game, which
+      // pauses again.
+      await page.touchscreen.tap(kResume.x, kResume.y);
+      await new Promise((r) => setTimeout(r, 800));
+      const resumed = await page.screenshot();
+      await new Promise((r) => setTimeout(r, 300));
+      check(!resumed.equals(await page.screenshot()), "Resume lets the match go on");
+      await page.setViewport({width: kHeight, height: kWidth, isMobile: true, hasTouch: true});
+      await new Promise((r) => setTimeout(r, 800));
+      await shot(page, "sideways.png");
+      await page.setViewport({width: kWidth, height: kHeight, isMobile: true, hasTouch: true});
+      await new Promise((r) => setTimeout(r, 800));
+      const again = await shot(page, "paused_sideways.png");
+      await new Promise((r) => setTimeout(r, 700));
+      check(lines.filter((l) => l.includes("page hidden")).length === 2 && again.equals(await page.screenshot()),
+            "a phone turned sideways pauses the match too");
       await ended(page, 120000);
       const r = report(lines);
       check(r !== null && r.enemies > 0, `the tap on Play started a match: ${JSON.stringify(r)}`);
