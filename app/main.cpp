@@ -35,6 +35,9 @@ int RunInPage() {
   }
   app::AppOptions o = options.Take();
   o.prefs = std::string(kSavesFolder) + "/prefs.sqlite";
+  // The window is the canvas, as large as the page makes it (SDL then follows the page's resizes itself).
+  if (const int w = engine::web::CanvasCssWidth(); w >= app::kMinSide && w <= app::kMaxSide) o.width = w;
+  if (const int h = engine::web::CanvasCssHeight(); h >= app::kMinSide && h <= app::kMaxSide) o.height = h;
   auto application = std::make_shared<app::GameApp>(std::move(o));
   if (const engine::Status prepared = application->Prepare(); !prepared) {
     std::fprintf(stderr, "blastyard: %s\n", prepared.ErrorMessage().c_str());

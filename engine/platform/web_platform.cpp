@@ -75,6 +75,10 @@ EM_JS(void, BlastyardMountSaves, (const char* folderUtf8), {
   };
   try {
     FS.mkdirTree(folder);
+    // Without IndexedDB (switched off, some private modes) emscripten's IDBFS aborts the whole program.
+    var db = null;
+    try { db = window.indexedDB; } catch (e) { db = null; }
+    if (!db) throw new Error("IndexedDB is not available");
     FS.mount(IDBFS, {}, folder);
   } catch (e) {
     console.warn("blastyard: no browser storage for the saves (" + e + "); they last only while this page is open");
@@ -115,6 +119,15 @@ EM_JS(void, BlastyardShowStatus, (const char* textUtf8), {
 });
 
 EM_JS(void, BlastyardSetExitCode, (int code), { Module.blastyardExitCode = code; });
+
+EM_JS(int, BlastyardCanvasWidth, (), {
+  var c = typeof document !== "undefined" && document.getElementById("canvas");
+  return c ? Math.round(c.getBoundingClientRect().width) : 0;
+});
+EM_JS(int, BlastyardCanvasHeight, (), {
+  var c = typeof document !== "undefined" && document.getElementById("canvas");
+  return c ? Math.round(c.getBoundingClientRect().height) : 0;
+});
 // clang-format on
 
 namespace engine::web {
@@ -171,6 +184,9 @@ std::vector<bool> TakeVisibilityChanges() {
 
 void ShowStatus(const std::string& text) { BlastyardShowStatus(text.c_str()); }
 void SetExitCode(int code) { BlastyardSetExitCode(code); }
+
+int CanvasCssWidth() { return BlastyardCanvasWidth(); }
+int CanvasCssHeight() { return BlastyardCanvasHeight(); }
 
 }  // namespace engine::web
 

@@ -48,6 +48,9 @@ void PersistSaves();
 
 /// The page's status line; empty hides it.
 void ShowStatus(const std::string& text);
+/// The canvas' size in CSS pixels as the page lays it out (0 without one).
+[[nodiscard]] int CanvasCssWidth();
+[[nodiscard]] int CanvasCssHeight();
 /// Records the run's exit code on the page (Module.blastyardExitCode) once the run is over.
 void SetExitCode(int code);
 

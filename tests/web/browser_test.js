@@ -10,7 +10,8 @@
 //      started match;
 //   2. a bot match ends decided, with its exit report on the console and coins earned;
 //   3. the page loaded again still has those coins;
-//   4. at a pixel ratio of 2 the drawing buffer is twice the CSS size, and follows a resize.
+//   4. at a pixel ratio of 2 the drawing buffer is twice the CSS size, and follows a resize;
+//   5. a bad value in the address is refused on the page; 6. without IndexedDB the game still starts.
 // Prints "figure web_fps_270x480 N" (the bot match's frames per second) and exits 0 when all hold.
 "use strict";
 
@@ -220,6 +221,31 @@ async function main() {
       await page.waitForFunction(() => Module.canvas.width === 480, {timeout: 20000}).catch(() => {});
       const after = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
       check(after[0] === 480 && after[1] === 800, `after a resize to 240 x 400: ${after}`);
+      await page.close();
+    }
+
+    // 5. A bad value in the address is refused with the command line's message, on the page.
+    {
+      const {page} = await open(browser, base, "?seed=x");
+      await ended(page, 60000);
+      const [code, text] = await page.evaluate(() => [Module.blastyardExitCode,
+                                                      document.getElementById("status").textContent]);
+      check(code === 2 && text.includes("--seed needs a non-negative integer"), `?seed=x is refused: ${code} "${text}"`);
+      await page.close();
+    }
+
+    // 6. Without browser storage (switched off, some private modes) the game still plays, and says so.
+    {
+      const page = await browser.newPage();
+      const lines = [];
+      page.on("console", (m) => lines.push(m.text()));
+      await page.evaluateOnNewDocument(() => Object.defineProperty(window, "indexedDB", {get: () => undefined}));
+      await page.setViewport({width: kWidth, height: kHeight, isMobile: true, hasTouch: true});
+      await page.goto(`${base}/index.html?seconds=1`);
+      await ended(page, 60000);
+      const code = await page.evaluate(() => Module.blastyardExitCode);
+      check(code === 0 && lines.some((l) => l.includes("no browser storage for the saves")),
+            `no IndexedDB: the game starts anyway and warns (${code})`);
       await page.close();
     }
   } finally {
