@@ -86,9 +86,12 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {\n\
 function(blastyard_web_browser target)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   add_dependencies(${target} blastyard_web_font)
-  target_link_options(${target} PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sMINIFY_HTML=0
+  # Our own page (web/index.html) around the canvas; IDBFS keeps the saves in the browser's IndexedDB.
+  target_link_options(${target} PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sMINIFY_HTML=0 -lidbfs.js
+    "SHELL:--shell-file ${PROJECT_SOURCE_DIR}/web/index.html"
     --pre-js ${web_browser_pre_js}
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${web_font}@/fonts/DejaVuSans.ttf")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${web_font} ${web_browser_pre_js})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content} ${web_font} ${web_browser_pre_js}
+                                                     ${PROJECT_SOURCE_DIR}/web/index.html)
 endfunction()

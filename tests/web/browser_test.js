@@ -135,9 +135,10 @@ async function main() {
            "--autoplay-policy=user-gesture-required"],
   });
   try {
-    // 1. Menu, a quick tap on Play, the pause of a hidden page.
+    // 1. Menu, a quick tap on Play, the pause of a hidden page. The level is named: a first start would open
+    //    the training ground instead of the menu.
     {
-      const {page, lines} = await open(browser, base, "?seconds=14&seed=5");
+      const {page, lines} = await open(browser, base, "?scene=Hexagon&seconds=14&seed=5");
       await started(page);
       await new Promise((r) => setTimeout(r, 1500));
       const menu = await shot(page, "menu.png");
@@ -184,7 +185,7 @@ async function main() {
     // 2. A bot match to its end.
     let coins = 0;
     {
-      const {page, lines} = await open(browser, base, "?bot&seed=1");
+      const {page, lines} = await open(browser, base, "?bot&seed=1&scene=Hexagon");
       await started(page);
       await new Promise((r) => setTimeout(r, 8000));
       await shot(page, "bot_match.png");
