@@ -13,6 +13,7 @@
 //   mesh_instances               mesh instances drawn in a match frame
 //   cpu_ms_per_frame_540x960     processor time of all the process's threads per frame (GL's rasterising
 //                                threads included): the work, less swayed than fps by a busy machine
+//   cpu_ms_per_frame_1080x1920   the same at the large size
 #ifdef BLASTYARD_HAS_GL
 #include <sys/resource.h>
 
@@ -138,6 +139,7 @@ int main() {
   std::printf("figure draw_calls %.0f calls\n", small.drawCalls);
   std::printf("figure mesh_instances %.0f instances\n", small.meshInstances);
   std::printf("figure cpu_ms_per_frame_540x960 %.2f ms\n", small.cpuMs);
+  std::printf("figure cpu_ms_per_frame_1080x1920 %.2f ms\n", large.cpuMs);
   return 0;
 }
 
