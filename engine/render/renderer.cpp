@@ -111,27 +111,38 @@ constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
+// The sky as a grid of cells over the window, its gradient worked out exactly at the cells' corners and
+// blended across them: a pixel only interpolates a colour (the gradient per pixel was the dearest thing left
+// on screen for a software rasteriser). The gradient changes mostly from row to row, so rows are many.
+constexpr int kSkyColumns = 4;
+constexpr int kSkyRows = 64;
 constexpr const char* kSkyVertex = R"(
 uniform vec3 uCorner[3];
-out vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform int uColumns;
+uniform int uRows;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vDirection = uCorner[gl_VertexID];
-  gl_Position = vec4(p, 1.0, 1.0);
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+  int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 v = vec2(float(cell % uColumns + cx) / float(uColumns), float(cell / uColumns + cy) / float(uRows));
+  // The view directions at viewport (0,0), (2,0) and (0,2) give every other one linearly.
+  vec3 direction = uCorner[0] + (uCorner[1] - uCorner[0]) * (v.x * 0.5) + (uCorner[2] - uCorner[0]) * (v.y * 0.5);
+  float y = normalize(direction).y;
+  vColor = mix(uHorizon, y >= 0.0 ? uTop : uBottom, pow(abs(y), 0.6));
+  gl_Position = vec4(v * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(
-in vec3 vDirection;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  float y = normalize(vDirection).y;
-  // One power for either half: a software rasteriser works out both sides of a branch.
-  fragColor = vec4(mix(uHorizon, y >= 0.0 ? uTop : uBottom, pow(abs(y), 0.6)), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 constexpr const char* kParticleVertex = R"(
@@ -602,8 +613,7 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
 void Renderer::DrawSky(const CameraView& view) {
   const RenderSettings defaults;
   const RenderSettings& s = settings_ != nullptr ? *settings_ : defaults;
-  // The full-screen triangle's corners at viewport (0,0), (2,0), (0,2): their view directions interpolate
-  // linearly.
+  // The view directions at viewport (0,0), (2,0) and (0,2), from which the grid's corners are found.
   Vec3 corners[3];
   const Vec2 at[3] = {{0, 0}, {2, 0}, {0, 2}};
   for (int i = 0; i < 3; ++i) corners[i] = view.ViewportToWorld({at[i].x, at[i].y, 1.0f}) - view.position;
@@ -613,13 +623,15 @@ void Renderer::DrawSky(const CameraView& view) {
   glUniform3fv(skyShader_.Uniform("uTop"), 1, glm::value_ptr(top));
   glUniform3fv(skyShader_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
   glUniform3fv(skyShader_.Uniform("uBottom"), 1, glm::value_ptr(bottom));
+  glUniform1i(skyShader_.Uniform("uColumns"), kSkyColumns);
+  glUniform1i(skyShader_.Uniform("uRows"), kSkyRows);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
   ++stats_.drawCalls;
   glEnable(GL_CULL_FACE);
 }
