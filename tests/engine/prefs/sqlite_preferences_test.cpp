@@ -49,7 +49,15 @@ void WriteRun(Preferences& p) {
   p.SetInt("last", 123456);
 }
 
+// The web build runs one process (fork fails under node): the tests of two processes are desktop only.
+#if defined(__EMSCRIPTEN__)
+#define SKIP_WITHOUT_PROCESSES() GTEST_SKIP() << "one process on the web"
+#else
+#define SKIP_WITHOUT_PROCESSES() static_cast<void>(0)
+#endif
+
 TEST(SqlitePreferences, ProcessKilledRightAfterItsWritesKeepsEveryOne) {
+  SKIP_WITHOUT_PROCESSES();
   TempDir dir;
   const std::string path = dir.File("prefs.sqlite");
   int pipeFds[2];
@@ -314,6 +322,7 @@ TEST(SqlitePreferences, TwoStoresOnOneFileSeeEachOthersWrites) {
 
 // Two processes adding coins at once on one file: every increment counts.
 TEST(SqlitePreferences, IncrementsFromTwoProcessesAddUp) {
+  SKIP_WITHOUT_PROCESSES();
   TempDir dir;
   const std::string path = dir.File("prefs.sqlite");
   OpenOk(path)->SetInt("Coins", 100);  // closed again: SQLite connections must not cross a fork

@@ -2,6 +2,7 @@
 #include "engine/scene/loader.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -85,8 +86,11 @@ void RegisterTypes() {
 class TempContent {
  public:
   TempContent() {
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("content-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    // mkdtemp, not the process id: that is the same in every process on the web, where tests run side by
+    // side.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "content-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
+    root_ = pattern;
     std::filesystem::create_directories(root_ / "scenes");
     std::filesystem::create_directories(root_ / "templates");
   }
@@ -97,7 +101,6 @@ class TempContent {
   [[nodiscard]] std::string Root() const { return root_.string(); }
 
  private:
-  static inline int counter_ = 0;
   std::filesystem::path root_;
 };
 

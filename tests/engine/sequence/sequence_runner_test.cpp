@@ -272,6 +272,11 @@ struct Noisy {
   ~Noisy() { trace->push_back(name + " destroyed"); }
 };
 
+// clang 14 takes the nested co_await for a call of itself that never returns.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Sequence Level(Trace* trace, int depth) {
   Noisy noisy{trace, "level " + std::to_string(depth)};
   if (depth < 2) {
@@ -282,6 +287,9 @@ Sequence Level(Trace* trace, int depth) {
     }
   }
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 TEST_F(SequenceTest, StoppingAChainDestroysItDeepestFirst) {
   for (const bool byName : {false, true}) {
