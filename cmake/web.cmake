@@ -38,7 +38,7 @@ set_target_properties(PkgConfig::BULLET PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
 # SDL2's audio and timers call into these library functions of emscripten's. Named in a file: CMake escapes
 # a $ on the link line twice.
 set(web_sdl_funcs ${CMAKE_BINARY_DIR}/web_sdl_library_funcs.json)
-file(WRITE ${web_sdl_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+file(CONFIGURE OUTPUT ${web_sdl_funcs} CONTENT "[\"$autoResumeAudioContext\", \"$dynCall\"]\n" @ONLY)
 add_library(SDL2::SDL2 STATIC IMPORTED)
 set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION ${web_lib}/libSDL2.a
   INTERFACE_COMPILE_OPTIONS "-I${web_include}/SDL2"
@@ -58,10 +58,10 @@ set_target_properties(GTest::gmock_main PROPERTIES INTERFACE_LINK_LIBRARIES GTes
 # Node runs the game and the tests on the real file system, with the process's environment
 # (BLASTYARD_CONTENT and the like), and ends when main returns.
 set(web_node_pre_js ${CMAKE_BINARY_DIR}/web_node_pre.js)
-file(WRITE ${web_node_pre_js} "\
+file(CONFIGURE OUTPUT ${web_node_pre_js} CONTENT "\
 Module['preRun'] = (Module['preRun'] || []).concat([function () {\n\
   for (var name in process.env) ENV[name] = process.env[name];\n\
-}]);\n")
+}]);\n" @ONLY)
 function(blastyard_web_node target)
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 --pre-js ${web_node_pre_js})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_node_pre_js})
@@ -79,10 +79,10 @@ add_custom_command(OUTPUT ${web_font}
   VERBATIM)
 add_custom_target(blastyard_web_font DEPENDS ${web_font})
 set(web_browser_pre_js ${CMAKE_BINARY_DIR}/web_browser_pre.js)
-file(WRITE ${web_browser_pre_js} "\
+file(CONFIGURE OUTPUT ${web_browser_pre_js} CONTENT "\
 Module['preRun'] = (Module['preRun'] || []).concat([function () {\n\
   if (ENV['BLASTYARD_CONTENT'] === undefined) ENV['BLASTYARD_CONTENT'] = '/content';\n\
-}]);\n")
+}]);\n" @ONLY)
 function(blastyard_web_browser target)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   # The content package LZ4-compressed (1.9 MB to 0.6 MB): files are decompressed as they are read.
