@@ -149,6 +149,9 @@ std::string Describe(const PrefEvent& e) {
 
 TYPED_TEST(PreferencesTest, ObserverSeesEveryWriteAndFlushInOrder) {
   std::vector<std::string> seen;
+  // The persist hook (a browser copies the file out from it) hears the same moments, on its own.
+  int persisted = 0;
+  this->prefs->SetPersistHook([&] { ++persisted; });
   // The observer runs after the write: the store already reads the new value.
   this->prefs->SetObserver([&](const PrefEvent& e) {
     seen.push_back(Describe(e));
@@ -163,9 +166,14 @@ TYPED_TEST(PreferencesTest, ObserverSeesEveryWriteAndFlushInOrder) {
   this->prefs->Save();
   this->prefs->SetObserver(nullptr);
   this->prefs->SetInt("quiet", 1);
+  EXPECT_EQ(this->prefs->UpdateInt("coins", 0, [](int c) { return c + 25; }), 25);  // how coins change
   const std::vector<std::string> expected = {"int level=3", "int level=3", "float level=0.25", "flush",
                                              "flush"};
   EXPECT_EQ(seen, expected);
+  EXPECT_EQ(persisted, 7);
+  this->prefs->SetPersistHook(nullptr);
+  this->prefs->Save();
+  EXPECT_EQ(persisted, 7);
 }
 
 TEST(PlayerPrefs, DefaultsToMemoryAndCanBeReplaced) {
