@@ -2,6 +2,7 @@
 with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, managers and services."""
 import math
 
+import gen_common
 import gen_hazard_levels
 import gen_training
 import level_pictures
@@ -424,15 +425,7 @@ def common(player_pos, spawn_points, waypoints):
             {"name": "GameManager", "components": [
                 {"type": "GameManager", "StartCam": "/StartCam", "uIManager": "/Canvas:UIManager",
                  "player": "/Player:PlayerMovement", "levelScript": "/FallingFloor"}]},
-            {"name": "SoundManager", "components": [
-                {"type": "AudioSource", "volume": 0.9},
-                {"type": "SoundManager", "_audio": "/Managers/SoundManager:AudioSource",
-                 "enemyBombaudio": "/Managers/SoundManager/EnemyBombAudio:AudioSource",
-                 "BigExplosion": "BigExplosion", "BombExplosion": "BombExplosion", "enemydeath": "enemydeath",
-                 "PlayerDeath": "PlayerDeath", "PlayerHurt": "PlayerHurt", "EnemyHurt": "EnemyHurt",
-                 "ThrowSound": "ThrowSound", "LevelClear": "LevelClear", "LevelFailed": "LevelFailed",
-                 "ButtonSound": "ButtonSound", "CoinSound": "Coin"}],
-             "children": [{"name": "EnemyBombAudio", "components": [{"type": "AudioSource", "volume": 0.6}]}]},
+            gen_common.sound_manager(),
             {"name": "ObjectPooler", "components": [{"type": "ObjectPooler", "poolItems": [
                 {"prefabName": "Bomb", "prefab": "Bomb", "poolSize": 12},
                 {"prefabName": "PlayerBombVfx", "prefab": "PlayerBombVfx", "poolSize": 8},

@@ -3,6 +3,8 @@ go to throw it at the crates on the fixed throw spot, with a training dummy paci
 walk (with the sweeping hand) and to let go; the completion panel offers "Retry" and "Play"; a skip control is
 there from the start. Last in the build list, so every level keeps its build index and its saved level index."""
 
+import gen_common
+
 NAME = "Training"
 L_UI, L_GROUND, L_PROPS = 5, 6, 12
 PLAYER_POS = (0, 0, -4)
@@ -145,15 +147,7 @@ def scene():
         {"name": "WayPoints", "children": [
             {"name": f"WayPoint{i}", "tag": "WayPoints", "position": list(p)} for i, p in enumerate(DUMMY_PATH)]},
         {"name": "Managers", "children": [
-            {"name": "SoundManager", "components": [
-                {"type": "AudioSource", "volume": 0.9},
-                {"type": "SoundManager", "_audio": "/Managers/SoundManager:AudioSource",
-                 "enemyBombaudio": "/Managers/SoundManager/EnemyBombAudio:AudioSource",
-                 "BigExplosion": "BigExplosion", "BombExplosion": "BombExplosion", "enemydeath": "enemydeath",
-                 "PlayerDeath": "PlayerDeath", "PlayerHurt": "PlayerHurt", "EnemyHurt": "EnemyHurt",
-                 "ThrowSound": "ThrowSound", "LevelClear": "LevelClear", "LevelFailed": "LevelFailed",
-                 "ButtonSound": "ButtonSound", "CoinSound": "Coin"}],
-             "children": [{"name": "EnemyBombAudio", "components": [{"type": "AudioSource", "volume": 0.6}]}]},
+            gen_common.sound_manager(),
             {"name": "ObjectPooler", "components": [{"type": "ObjectPooler", "poolItems": [
                 {"prefabName": "Bomb", "prefab": "Bomb", "poolSize": 4},
                 {"prefabName": "PlayerBombVfx", "prefab": "PlayerBombVfx", "poolSize": 4}]}]}]},

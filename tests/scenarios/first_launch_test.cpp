@@ -13,11 +13,13 @@
 
 #include "engine/core/json.h"
 #include "tests/scenarios/run_blastyard.h"
+#include "tests/scenarios/trace_events.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Json;
+using scenarios::Where;
 
 fs::path TempPath(const std::string& name) {
   return fs::temp_directory_path() / ("blastyard_first_" + std::to_string(::getpid()) + "_" + name);
@@ -43,19 +45,6 @@ LaunchRun RunWithTrace(const std::string& arguments, const fs::path& trace) {
     from = end == std::string::npos ? out.size() : end + 1;
   }
   return run;
-}
-
-/// Indices of the events that have every key of `what`.
-std::vector<std::size_t> Where(const std::vector<Json>& trace, const Json& what) {
-  std::vector<std::size_t> found;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    const Json& e = trace[i];
-    bool match = e.is_object();
-    for (auto it = what.begin(); it != what.end() && match; ++it)
-      match = e.contains(it.key()) && e[it.key()] == *it;
-    if (match) found.push_back(i);
-  }
-  return found;
 }
 
 std::vector<std::string> Scenes(const std::vector<Json>& trace) {

@@ -11,11 +11,13 @@
 #include "engine/core/json.h"
 #include "engine/prefs/preferences.h"
 #include "tests/scenarios/run_blastyard.h"
+#include "tests/scenarios/trace_events.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Json;
+using scenarios::Where;
 
 fs::path TempPath(const std::string& name) {
   return fs::temp_directory_path() / ("blastyard_levels_" + std::to_string(::getpid()) + "_" + name);
@@ -28,19 +30,6 @@ std::vector<Json> RunWithTrace(const std::string& arguments, const fs::path& tra
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) events.push_back(Json::parse(line, nullptr, false));
   return events;
-}
-
-/// Indices of the events that have every key of `what`.
-std::vector<std::size_t> Where(const std::vector<Json>& trace, const Json& what) {
-  std::vector<std::size_t> found;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    const Json& e = trace[i];
-    bool match = e.is_object();
-    for (auto it = what.begin(); it != what.end() && match; ++it)
-      match = e.contains(it.key()) && e[it.key()] == *it;
-    if (match) found.push_back(i);
-  }
-  return found;
 }
 
 TEST(LevelSelect, UnlockPlayAndTheNextRunStartsOnThatLevel) {
