@@ -2,7 +2,6 @@
 with gaps and edges). Both share the menu overlay, HUD, end panel, cameras, managers and services."""
 import math
 
-import gen_common
 import gen_hazard_levels
 import gen_training
 import level_pictures
@@ -108,6 +107,40 @@ def dial_sprite():
     return {"size": list(DIAL_PX), "layers": layers}
 
 
+def sound_manager():
+    """The sound singleton under /Managers, with its clips and the second source for enemy bombs."""
+    return {"name": "SoundManager", "components": [
+        {"type": "AudioSource", "volume": 0.9},
+        {"type": "SoundManager", "_audio": "/Managers/SoundManager:AudioSource",
+         "enemyBombaudio": "/Managers/SoundManager/EnemyBombAudio:AudioSource",
+         "BigExplosion": "BigExplosion", "BombExplosion": "BombExplosion", "enemydeath": "enemydeath",
+         "PlayerDeath": "PlayerDeath", "PlayerHurt": "PlayerHurt", "EnemyHurt": "EnemyHurt",
+         "ThrowSound": "ThrowSound", "LevelClear": "LevelClear", "LevelFailed": "LevelFailed",
+         "ButtonSound": "ButtonSound", "CoinSound": "Coin"}],
+        "children": [{"name": "EnemyBombAudio", "components": [{"type": "AudioSource", "volume": 0.6}]}]}
+
+
+def aimer_node(position):
+    """The ring that marks where the bomb will land, with its rising sparkle."""
+    return {"name": "Aimer", "tag": "Aimer", "position": position, "components": [
+        {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "rateOverTime": 12, "lifetime": 0.5,
+         "speed": 0.8, "direction": [0, 1, 0], "spread": 10, "emitterRadius": 0.45, "startSize": 0.12,
+         "startColor": "#ffffffc0", "endColor": "#ffffff00"}],
+     "children": [{"name": "Ring", "active": False, "components": [
+         {"type": "MeshRenderer", "mesh": "Cylinder", "size": [1.0, 0.02, 1.0], "materials": ["AimRing"],
+          "castShadows": False}]}]}
+
+
+def joystick_node():
+    """The floating stick over the lower 60 % of the screen, hidden at rest."""
+    return {"name": "Joystick", "layer": L_UI, "components": [
+        rect([0, 0], [1, 0.6], [0.5, 0.5], [0, 0], [0, 0]),
+        {"type": "Joystick", "background": "/Canvas/Joystick/Background",
+         "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
+        "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
+            image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
+
+
 def canvas():
     ui = "/Canvas:UIManager"
     main_menu = {"name": "MainMenu", "layer": L_UI, "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
@@ -149,12 +182,7 @@ def canvas():
             wheel,
             button("Nothanks", None, [500, 120], [0, -520], "#00000000", "/Canvas:UIManager", "RestartLevel",
                    [label("NothanksText", "No thanks", [500, 110], [0, 0], 64, "#ffffffc0")], active=False)]}
-    joystick = {"name": "Joystick", "layer": L_UI, "components": [
-        rect([0, 0], [1, 0.6], [0.5, 0.5], [0, 0], [0, 0]),
-        {"type": "Joystick", "background": "/Canvas/Joystick/Background",
-         "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
-        "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
-            image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
+    joystick = joystick_node()
     result = {"name": "Canvas", "layer": L_UI, "components": [
         # The whole reference rectangle fits every window, so nothing laid out in it leaves the screen.
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "expand": True},
@@ -410,13 +438,7 @@ def common(player_pos, spawn_points, waypoints):
          "rotation": [12, 180, 0], "components": [
             {"type": "VirtualCamera", "priority": 5, "follow": "/Player/hip", "lookAt": "/Player/hip",
              "fieldOfView": 40}]},
-        {"name": "Aimer", "tag": "Aimer", "position": [0, 0.1, 0], "components": [
-            {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "rateOverTime": 12, "lifetime": 0.5,
-             "speed": 0.8, "direction": [0, 1, 0], "spread": 10, "emitterRadius": 0.45, "startSize": 0.12,
-             "startColor": "#ffffffc0", "endColor": "#ffffff00"}],
-         "children": [{"name": "Ring", "active": False, "components": [
-             {"type": "MeshRenderer", "mesh": "Cylinder", "size": [1.0, 0.02, 1.0], "materials": ["AimRing"],
-              "castShadows": False}]}]},
+        aimer_node([0, 0.1, 0]),
         {"name": "Confetti", "tag": "Confetti", "components": [
             {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "duration": 3, "rateOverTime": 60,
              "maxParticles": 300, "lifetime": 3, "speed": 2, "direction": [0, -1, 0], "spread": 60,
@@ -425,7 +447,7 @@ def common(player_pos, spawn_points, waypoints):
             {"name": "GameManager", "components": [
                 {"type": "GameManager", "StartCam": "/StartCam", "uIManager": "/Canvas:UIManager",
                  "player": "/Player:PlayerMovement", "levelScript": "/FallingFloor"}]},
-            gen_common.sound_manager(),
+            sound_manager(),
             {"name": "ObjectPooler", "components": [{"type": "ObjectPooler", "poolItems": [
                 {"prefabName": "Bomb", "prefab": "Bomb", "poolSize": 12},
                 {"prefabName": "PlayerBombVfx", "prefab": "PlayerBombVfx", "poolSize": 8},

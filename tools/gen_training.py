@@ -3,8 +3,6 @@ go to throw it at the crates on the fixed throw spot, with a training dummy paci
 walk (with the sweeping hand) and to let go; the completion panel offers "Retry" and "Play"; a skip control is
 there from the start. Last in the build list, so every level keeps its build index and its saved level index."""
 
-import gen_common
-
 NAME = "Training"
 L_UI, L_GROUND, L_PROPS = 5, 6, 12
 PLAYER_POS = (0, 0, -4)
@@ -81,12 +79,7 @@ def canvas():
     move = panel("MoveCanvas", "walk with the stick", [hand])
     move["active"] = True  # the first thing a newcomer reads, from the first frame on
     aim = panel("AimCanvas", "let go to throw")
-    joystick = {"name": "Joystick", "layer": L_UI, "components": [
-        rect([0, 0], [1, 0.6], [0.5, 0.5], [0, 0], [0, 0]),
-        {"type": "Joystick", "background": "/Canvas/Joystick/Background",
-         "handle": "/Canvas/Joystick/Background/Handle", "hideAtRest": True}],
-        "children": [image("Background", "JoystickBase", [320, 320], [0, 0], "#ffffffa0", children=[
-            image("Handle", "JoystickKnob", [150, 150], [0, 0])])]}
+    joystick = base.joystick_node()
     title = label("Title", "TRAINING", [500, 80], [0, -55], 64, "#ffd23f", (0.5, 1), (0.5, 1))
     # Top right, small but a full control's height: leaves for the arena at any moment.
     skip = tap("Skip", "Skip", "Panel", [230, 110], [-40, -40], "#1b1f3bd0", TRAINEE, "SkipTraining",
@@ -112,6 +105,7 @@ def canvas():
 
 
 def scene():
+    import gen_scenes as base  # imported here: gen_scenes imports this module
     px, py, pz = PLAYER_POS
     sx, _, sz = THROW_SPOT
     trainee = {"template": "PlayerTrainee", "name": "Player", "position": list(PLAYER_POS), "set": {"": {
@@ -136,18 +130,12 @@ def scene():
         {"name": "FollowCam", "position": [px, 14, pz - 10], "rotation": [50, 0, 0], "components": [
             {"type": "VirtualCamera", "priority": 10, "follow": "/Player/hip", "fieldOfView": 50}]},
         {"name": "ThrowSpot", "position": [sx, 0, sz]},
-        {"name": "Aimer", "tag": "Aimer", "position": [sx, 0.1, sz], "components": [
-            {"type": "ParticleEffect", "playOnEnable": False, "loop": True, "rateOverTime": 12, "lifetime": 0.5,
-             "speed": 0.8, "direction": [0, 1, 0], "spread": 10, "emitterRadius": 0.45, "startSize": 0.12,
-             "startColor": "#ffffffc0", "endColor": "#ffffff00"}],
-         "children": [{"name": "Ring", "active": False, "components": [
-             {"type": "MeshRenderer", "mesh": "Cylinder", "size": [1.0, 0.02, 1.0], "materials": ["AimRing"],
-              "castShadows": False}]}]},
+        base.aimer_node([sx, 0.1, sz]),
         {"name": "Targets", "children": [target(i, x, z) for i, (x, z) in enumerate(TARGETS)]},
         {"name": "WayPoints", "children": [
             {"name": f"WayPoint{i}", "tag": "WayPoints", "position": list(p)} for i, p in enumerate(DUMMY_PATH)]},
         {"name": "Managers", "children": [
-            gen_common.sound_manager(),
+            base.sound_manager(),
             {"name": "ObjectPooler", "components": [{"type": "ObjectPooler", "poolItems": [
                 {"prefabName": "Bomb", "prefab": "Bomb", "poolSize": 4},
                 {"prefabName": "PlayerBombVfx", "prefab": "PlayerBombVfx", "poolSize": 4}]}]}]},
