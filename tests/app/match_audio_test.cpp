@@ -10,7 +10,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/mix_bus.h"
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "tests/game/game_runner.h"
 
 namespace app {
@@ -22,9 +21,7 @@ TEST(MatchAudio, FortySecondsOfABotMatchNeverClip) {
   auto owned = std::make_unique<engine::MixBus>(engine::AudioClip::kSampleRate);
   engine::MixBus& bus = *owned;
   world.System<engine::AudioSystem>().SetBackend(std::move(owned));
-  const engine::BuildEntry* level = engine::Content::Default().FindScene("Platforms");
-  ASSERT_NE(level, nullptr);
-  ASSERT_TRUE(world.LoadSceneFile(level->path, level->index).Ok());
+  ASSERT_TRUE(run.LoadLevel("Platforms", 0));
   Bot bot(world);
 
   constexpr int kFramesPerFrame = engine::AudioClip::kSampleRate / 60;  // 735: one headless frame of sound

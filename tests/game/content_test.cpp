@@ -46,8 +46,7 @@ TEST(Content, EveryLevelOfTheBuildListLoadsAndRunsCleanly) {
     const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
-    const engine::Status loaded = run.GetWorld().LoadSceneFile(entry.path, entry.index);
-    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
+    ASSERT_TRUE(run.LoadLevel(entry.name, 0));
     run.AdvanceSeconds(1.0);
     EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
     EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning), 0) << run.Log().Dump();
@@ -71,8 +70,7 @@ TEST(Content, EveryLevelOffersSixCharactersWithFiveSkinsAndAPowerTableForEveryLe
     const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
-    run.Frames(2);
+    ASSERT_TRUE(run.LoadLevel(entry.name));
     const auto* select = run.GetWorld().FindComponent<PlayerSkin>();
     ASSERT_NE(select, nullptr);
     EXPECT_GE(select->AllSkins.size(), 6u);
@@ -102,10 +100,8 @@ TEST(Content, EveryLevelOffersSixCharactersWithFiveSkinsAndAPowerTableForEveryLe
 }
 
 TEST(Content, TheHexagonLevelFallsAwayFromAtLeast37Tiles) {
-  const engine::BuildEntry* entry = engine::Content::Default().FindScene("Hexagon");
-  ASSERT_NE(entry, nullptr);
   GameRunner run;
-  ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry->path, entry->index).Ok());
+  ASSERT_TRUE(run.LoadLevel("Hexagon", 0));
   auto* floor = run.GetWorld().FindByPath("/FallingFloor");
   ASSERT_NE(floor, nullptr);
   auto* hexagon = floor->GetComponent<Hexagon>();
@@ -122,11 +118,8 @@ TEST(Content, TheHexagonLevelFallsAwayFromAtLeast37Tiles) {
 
 TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
   // The real character on the real floor: flung by a blast, it lies, then stands up at its hip and stays put.
-  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-  ASSERT_NE(level, nullptr);
   GameRunner run;
-  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-  run.Frames(2);
+  ASSERT_TRUE(run.LoadLevel("Hexagon"));
   for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy"))
     enemy->SetActive(false);  // no bombs
   GameManager::instance->StartGame(0.0f);
@@ -156,11 +149,8 @@ TEST(Content, AKnockedDownPlayerGetsUpOnTheFloorWhereItLay) {
 
 TEST(Content, APlayerStandingStillOnASinkingTileFallsIntoTheKillZone) {
   // Long enough on the tile to fall asleep before it sinks: the sinking must still take the player down.
-  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-  ASSERT_NE(level, nullptr);
   GameRunner run;
-  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-  run.Frames(2);
+  ASSERT_TRUE(run.LoadLevel("Hexagon"));
   for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy"))
     enemy->SetActive(false);  // no bombs
   auto* player = run.Get<PlayerMovement>("/Player");
@@ -197,11 +187,8 @@ TEST(Content, EveryEnemyKindStandingStillLandsItsBombWhereItAimed) {
   // down on the floor where it was aimed.
   for (const char* kind : {"EnemyBrute", "EnemyRunner", "EnemyBomber", "EnemySniper", "EnemyNinja"}) {
     SCOPED_TRACE(kind);
-    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-    ASSERT_NE(level, nullptr);
     GameRunner run;
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-    run.Frames(2);
+    ASSERT_TRUE(run.LoadLevel("Hexagon"));
     for (engine::SceneObject* enemy : run.GetWorld().FindObjectsWithTag("Enemy")) enemy->SetActive(false);
     run.Find("/WayPoints")->SetActive(false);  // nowhere to walk: it stands
     run.Get<engine::RigidBody>("/Player")->SetKinematic(true);
@@ -240,7 +227,7 @@ TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {
     const engine::BuildEntry& entry = *level;
     SCOPED_TRACE(entry.name);
     GameRunner run;
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
+    ASSERT_TRUE(run.LoadLevel(entry.name, 0));
     const auto* label = run.Get<engine::RichTextLabel>("/Canvas/MainMenu/SideRight/FreeCoins/FreeCoinsText");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Text(), "+" + std::to_string(RewardedAds::kVideoCoins) + "<sprite=0>");  // the coin icon
@@ -250,11 +237,8 @@ TEST(Content, TheFreeCoinsButtonSaysWhatAVideoPays) {
 TEST(Content, BlindEnemiesPatrolTheIntactFloorAtTheirSpeedAndStayOnIt) {
   // The real enemies on the real floor, none of them attacked and none seeing anyone: they walk from waypoint
   // to waypoint at their own speed and never leave the floor.
-  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-  ASSERT_NE(level, nullptr);
   GameRunner run;
-  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-  run.Frames(2);
+  ASSERT_TRUE(run.LoadLevel("Hexagon"));
   std::vector<engine::SceneObject*> enemies = run.GetWorld().FindObjectsWithTag("Enemy");
   ASSERT_GE(enemies.size(), 4u);
   std::vector<AIMovement*> ais;
@@ -291,10 +275,7 @@ TEST(Content, BlindEnemiesPatrolTheIntactFloorAtTheirSpeedAndStayOnIt) {
 
 TEST(Content, ADecidedMatchLeavesNoArrowsAndNoBarsOfTheDead) {
   GameRunner run;
-  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-  ASSERT_NE(level, nullptr);
-  ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-  run.Frames(2);
+  ASSERT_TRUE(run.LoadLevel("Hexagon"));
   GameManager::instance->StartGame(0);
   run.AdvanceSeconds(1);
   const std::vector<engine::SceneObject*> enemies = run.GetWorld().FindObjectsWithTag("Enemy");
@@ -336,9 +317,7 @@ TEST(Content, EveryTemplateSpawnsAndEachCharacterHasElevenBonesAndFiveSkins) {
     if (name == "PlayerTrainee") continue;
     // In a level, where the joystick, pools and singletons the characters look for exist.
     GameRunner run;
-    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-    ASSERT_NE(level, nullptr);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+    ASSERT_TRUE(run.LoadLevel("Hexagon", 0));
     const engine::TemplateRef templ = engine::FindTemplate(run.GetWorld().GetContent(), name);
     ASSERT_TRUE(templ.Exists());
     engine::SceneObject* copy = run.GetWorld().Spawn(templ, {0, 5, 0}, engine::Quat{1, 0, 0, 0});

@@ -5,6 +5,7 @@
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/registration.h"
+#include "engine/scene/content.h"
 
 namespace engine::testing {
 
@@ -17,6 +18,16 @@ SceneRunner::SceneRunner(std::string_view sceneJson, std::uint64_t seed, Content
 }
 
 SceneRunner::~SceneRunner() = default;
+
+::testing::AssertionResult SceneRunner::LoadLevel(std::string_view name, int frames) {
+  const BuildEntry* level = world_.GetContent().FindScene(name);
+  if (level == nullptr) return ::testing::AssertionFailure() << "no level " << name << " in the build list";
+  const Status s = world_.LoadSceneFile(level->path, level->index);
+  if (!s.Ok())
+    return ::testing::AssertionFailure() << "level " << name << " did not load: " << s.ErrorMessage();
+  Frames(frames);
+  return ::testing::AssertionSuccess();
+}
 
 void SceneRunner::Frames(int count) {
   for (int i = 0; i < count; ++i) Step();

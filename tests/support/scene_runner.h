@@ -5,6 +5,8 @@
 //   run.AdvanceSeconds(0.8);
 //   EXPECT_EQ(run.Get<Health>("/Player")->currentHealth, 100);
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +26,11 @@ class SceneRunner {
 
   [[nodiscard]] World& GetWorld() { return world_; }
   [[nodiscard]] LogCapture& Log() { return log_; }
+
+  /// Replaces the scene with the build list's level `name` and runs `frames` frames (by default two: every
+  /// object started and one update seen). A missing level or a failed load is the failure:
+  /// `ASSERT_TRUE(run.LoadLevel("Hexagon"));`
+  [[nodiscard]] ::testing::AssertionResult LoadLevel(std::string_view name, int frames = 2);
 
   /// Headless frames of 1/60 s.
   void Frames(int count = 1);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "game/combat/bomb.h"
 #include "game/combat/explosion_push.h"
 #include "game/combat/object_pooler.h"
@@ -28,12 +27,7 @@ int Busy(const char* name) {
 
 class PooledEffects : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-    ASSERT_NE(level, nullptr);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-    run.Frames(2);
-  }
+  void SetUp() override { ASSERT_TRUE(run.LoadLevel("Hexagon")); }
   testing::GameRunner run;
 };
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "engine/ui/ui_driver.h"
 #include "game/match/game_manager.h"
 #include "tests/game/game_runner.h"
@@ -28,15 +27,12 @@ TEST(MatchHazards, GlovesAndCarsRunOnlyWhileTheMatchRuns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     testing::GameRunner run;
-    const engine::BuildEntry* level = engine::Content::Default().FindScene(c.level);
-    ASSERT_NE(level, nullptr);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
+    ASSERT_TRUE(run.LoadLevel(c.level));
     const auto where = [&] {
       std::vector<engine::Vec3> at;
       for (const char* path : c.moving) at.push_back(run.Find(path)->GetTransform().Position());
       return at;
     };
-    run.Frames(2);
     const std::vector<engine::Vec3> onTheMenu = where();
     run.AdvanceSeconds(5);
     EXPECT_EQ(where(), onTheMenu) << "still on the menu";

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "game/base/saved_keys.h"
 #include "game/combat/health.h"
 #include "game/enemy/ai_movement.h"
@@ -39,10 +38,7 @@ TEST(PowerInMatch, EveryKnockbackOfARealEnemyCostsTheSavedPowerOfTheCharacterInU
     SCOPED_TRACE(c.what);
     testing::GameRunner run;
     c.prefs();
-    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-    ASSERT_NE(level, nullptr);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-    run.Frames(2);
+    ASSERT_TRUE(run.LoadLevel("Hexagon"));
     const PowerProgression* panel = run.GetWorld().FindComponent<PowerProgression>();
     ASSERT_NE(panel, nullptr);
     const float power = c.power > 0 ? c.power : static_cast<float>(panel->powerProgression.front());

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
@@ -21,10 +20,7 @@ namespace {
 class WheelDial : public ::testing::Test {
  protected:
   void SetUp() override {
-    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-    ASSERT_NE(level, nullptr);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-    run.Frames(1);
+    ASSERT_TRUE(run.LoadLevel("Hexagon", 1));
     engine::SceneObject* panel = run.Find("/Canvas/EndPanel");
     ASSERT_NE(panel, nullptr);
     panel->SetActive(true);

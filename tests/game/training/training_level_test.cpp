@@ -28,8 +28,7 @@ TEST(TrainingLevel, IsWiredAndOneWalkAndThrowCompletesIt) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->index + 1, static_cast<int>(engine::Content::Default().BuildList().size())) << "last";
   GameRunner run;
-  ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry->path, entry->index).Ok());
-  run.Frames(1);
+  ASSERT_TRUE(run.LoadLevel(PlayerTraining::kTrainingScene, 1));
   engine::World& world = run.GetWorld();
   engine::SceneObject* player = world.FindWithTag("Player");
   ASSERT_NE(player, nullptr);

@@ -39,8 +39,7 @@ TEST(MenuContent, EveryLevelsMenuOpensItsSettingsAndItsLevelWindow) {
     SCOPED_TRACE(entry.name);
     GameRunner run;
     saved_keys::Coins().Write(1234);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry.path, entry.index).Ok());
-    run.Frames(2);
+    ASSERT_TRUE(run.LoadLevel(entry.name));
     EXPECT_FALSE(run.Find(kSettings)->ActiveSelf());
     EXPECT_FALSE(run.Find(kLevels)->ActiveSelf());
 
@@ -141,8 +140,7 @@ TEST(MenuContent, MenuSettingsLevelWindowAndCharacterScreenFitEveryPortraitShape
     SCOPED_TRACE(s.shape);
     GameRunner run;
     run.GetWorld().SetScreenSize(s.size);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(entry->path, entry->index).Ok());
-    run.Frames(2);
+    ASSERT_TRUE(run.LoadLevel(entry->name));
     {
       SCOPED_TRACE("main menu");
       CheckScreen(run, *run.Find("/Canvas/MainMenu"), {kSettings, kLevels}, s.size);

@@ -6,7 +6,6 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
-#include "engine/scene/content.h"
 #include "engine/ui/ui_driver.h"
 #include "game/match/game_manager.h"
 #include "game/ui/ui_manager.h"
@@ -18,10 +17,7 @@ namespace {
 class Pause : public ::testing::Test {
  protected:
   void SetUp() override {
-    const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-    ASSERT_NE(level, nullptr);
-    ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-    run.Frames(2);
+    ASSERT_TRUE(run.LoadLevel("Hexagon"));
     menu = run.Get<PauseMenu>("/Canvas");
     ASSERT_NE(menu, nullptr);
   }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/scene/content.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -74,15 +73,12 @@ TEST(ScreenLayout, MenuHudPauseAndEndPanelsFitEveryShape) {
       {"tall phone", {1080, 2400}},      {"3:4 tablet", {1536, 2048}},
       {"landscape window", {1280, 720}},
   };
-  const engine::BuildEntry* level = engine::Content::Default().FindScene("Hexagon");
-  ASSERT_NE(level, nullptr);
   for (const auto& s : shapes) {
     for (bool won : {true, false}) {
       SCOPED_TRACE(std::string(s.shape) + (won ? ", won" : ", lost"));
       testing::GameRunner run;
       run.GetWorld().SetScreenSize(s.size);
-      ASSERT_TRUE(run.GetWorld().LoadSceneFile(level->path, level->index).Ok());
-      run.Frames(2);
+      ASSERT_TRUE(run.LoadLevel("Hexagon"));
       if (won) {
         SCOPED_TRACE("main menu");
         CheckControls(run, {"/Canvas/MainMenu"}, s.size);
