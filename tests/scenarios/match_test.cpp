@@ -71,10 +71,10 @@ int LastCoins(const std::vector<Json>& trace) {
   return coins;
 }
 
-class BotMatch : public ::testing::TestWithParam<const char*> {};
+class BotMatch : public ::testing::TestWithParam<scenarios::Level> {};
 
 TEST_P(BotMatch, EndsInAnOutcomeWithConsistentKillsCoinsAndTrace) {
-  const std::string scene = GetParam();
+  const std::string scene = GetParam().name;
   const GameRun run = RunGame("--bot --seed 7 --scene " + scene, "bot_" + scene);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   ASSERT_TRUE(run.report.is_object()) << run.result.output;

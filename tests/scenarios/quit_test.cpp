@@ -10,15 +10,16 @@
 
 namespace {
 
-class QuitMidMatch : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+class QuitMidMatch : public ::testing::TestWithParam<std::tuple<scenarios::Level, int>> {};
 
 TEST_P(QuitMidMatch, ExitsCleanlyWithItsReport) {
-  const auto [scene, seconds] = GetParam();
-  const std::string args = "--headless --bot --prefs :memory: --scene " + std::string(scene) + " --seed " +
+  const auto [level, seconds] = GetParam();
+  const std::string scene = level.name;
+  const std::string args = "--headless --bot --prefs :memory: --scene " + scene + " --seed " +
                            std::to_string(seconds) + " --seconds " + std::to_string(seconds);
   const scenarios::RunResult r = scenarios::RunBlastyard(args);
   EXPECT_EQ(r.exitCode, 0) << args << "\n" << r.output;
-  EXPECT_NE(r.output.find("{\"scene\":\"" + std::string(scene) + "\""), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("{\"scene\":\"" + scene + "\""), std::string::npos) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, QuitMidMatch,

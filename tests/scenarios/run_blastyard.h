@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace scenarios {
@@ -13,6 +14,13 @@ struct RunResult {
   int exitCode = -1;
   std::string output;  ///< standard output and standard error together
 };
+
+/// A level's name as a test parameter, so that gtest's output and the ctest names show the level instead of a
+/// pointer to its name.
+struct Level {
+  const char* name;
+};
+inline void PrintTo(const Level& level, std::ostream* os) { *os << level.name; }
 
 /// `arguments` and `environment` are shell words, already quoted where needed.
 inline RunResult RunBlastyard(const std::string& arguments, const std::string& environment = {}) {
