@@ -13,7 +13,7 @@
 
 #include "engine/base/bit_cast.h"
 #include "engine/base/log.h"
-#include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {

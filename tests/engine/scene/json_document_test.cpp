@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/engine/prefs/temp_dir.h"
 #include "tests/support/scene_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,6 @@
 #include "engine/scene/loader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/scene/content.h"
 #include "engine/scene/template_ref.h"
 #include "tests/support/scene_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -86,22 +86,16 @@ void RegisterTypes() {
 class TempContent {
  public:
   TempContent() {
-    // mkdtemp, not the process id: that is the same in every process on the web, where tests run side by
-    // side.
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "content-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "scenes");
-    std::filesystem::create_directories(root_ / "templates");
+    std::filesystem::create_directories(dir_.Path() / "scenes");
+    std::filesystem::create_directories(dir_.Path() / "templates");
   }
-  ~TempContent() { std::filesystem::remove_all(root_); }
   void Write(const std::string& relative, const std::string& text) {
-    std::ofstream(root_ / relative) << text;
+    std::ofstream(dir_.Path() / relative) << text;
   }
-  [[nodiscard]] std::string Root() const { return root_.string(); }
+  [[nodiscard]] std::string Root() const { return dir_.Path().string(); }
 
  private:
-  std::filesystem::path root_;
+  testing::TempDir dir_;
 };
 
 class Loading : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "game/progression/ad_wheel.h"
 #include "game/progression/rewarded_ads.h"
 #include "tests/game/game_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace game::testing {
 
@@ -57,14 +58,12 @@ class AdEvents : public engine::AdsObserver {
 class AdsLevel {
  public:
   explicit AdsLevel(const std::string& sceneJson = kAdsLevel) {
-    path_ = ::testing::TempDir() + "ads_level_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
-    std::ofstream(path_) << sceneJson;
-    content_.SetBuildList({{"AdsLevel", path_, 0}});
+    const std::string path = dir_.File("ads_level.json");
+    std::ofstream(path) << sceneJson;
+    content_.SetBuildList({{"AdsLevel", path, 0}});
     run.GetWorld().SetContent(&content_);
-    const engine::Status loaded = run.GetWorld().LoadSceneFile(path_, 0);
-    EXPECT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
-    run.Frames(2);  // first frames: the first video is loaded, the service initialised
+    // First frames: the first video is loaded, the service initialised.
+    EXPECT_TRUE(run.LoadLevel("AdsLevel"));
   }
 
   [[nodiscard]] engine::AdsService& Ads() { return run.GetWorld().System<engine::AdsService>(); }
@@ -76,8 +75,8 @@ class AdsLevel {
   void WatchVideoAndPayment() { run.AdvanceSeconds(Ads().showSeconds + 0.2 + AdWheel::kRestartAfterPay); }
 
  private:
+  engine::testing::TempDir dir_;  // the level's file, removed when the test ends
   engine::Content content_{engine::Content::Default().Root()};  // outlives the runner's world
-  std::string path_;
 
  public:
   GameRunner run;

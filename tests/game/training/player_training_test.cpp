@@ -15,8 +15,8 @@
 #include "game/base/saved_keys.h"
 #include "game/combat/object_behaviour.h"
 #include "game/combat/object_pooler.h"
-#include "tests/engine/prefs/temp_dir.h"
 #include "tests/game/training/training_scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace game {
 namespace {

@@ -16,10 +16,10 @@
 #include "game/base/saved_keys.h"
 #include "game/match/game_manager.h"
 #include "game/ui/ui_manager.h"
-#include "tests/engine/prefs/temp_dir.h"
 #include "tests/game/game_runner.h"
 #include "tests/game/play_recorder.h"
 #include "tests/game/ui/screen_scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace game {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "engine/scene/content.h"
 #include "tests/game/game_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace game::testing {
 
@@ -67,21 +68,18 @@ class MenuLevel {
   /// `prepare` runs on the fresh store before the scene loads (saved progress of an earlier run).
   template <class Prepare>
   explicit MenuLevel(Prepare prepare) {
-    path_ = ::testing::TempDir() + "menu_level_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
-    std::ofstream(path_) << kMenuScene;
-    content_.SetBuildList({{"One", path_, 0}, {"Two", path_, 1}, {"Three", path_, 2}});
+    const std::string path = dir_.File("menu_level.json");
+    std::ofstream(path) << kMenuScene;
+    content_.SetBuildList({{"One", path, 0}, {"Two", path, 1}, {"Three", path, 2}});
     run.GetWorld().SetContent(&content_);
     prepare();
-    const engine::Status loaded = run.GetWorld().LoadSceneFile(path_, 0);
-    EXPECT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
-    run.Frames(1);
+    EXPECT_TRUE(run.LoadLevel("One", 1));
   }
   MenuLevel() : MenuLevel([] {}) {}
 
  private:
+  engine::testing::TempDir dir_;  // the level's file, removed when the test ends
   engine::Content content_{engine::Content::Default().Root()};  // outlives the runner's world
-  std::string path_;
 
  public:
   GameRunner run;

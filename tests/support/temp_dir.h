@@ -14,8 +14,9 @@ namespace engine::testing {
 
 class TempDir {
  public:
+  // mkdtemp, not the process id: that is the same in every process on the web, where tests run side by side.
   TempDir() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "prefs-XXXXXX").string();
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "blastyard-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
     path_ = pattern;
   }
