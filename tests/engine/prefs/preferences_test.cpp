@@ -48,15 +48,10 @@ class PreferencesTest : public ::testing::Test {
   LogCapture log;
 };
 
+// No name generator: ctest names the typed cases after the backend type from gtest's numbered names and
+// garbles any other.
 using Backends = ::testing::Types<MemoryBackend, SqliteBackend>;
-class BackendNames {
- public:
-  template <class T>
-  static std::string GetName(int) {
-    return std::is_same_v<T, MemoryBackend> ? "Memory" : "Sqlite";
-  }
-};
-TYPED_TEST_SUITE(PreferencesTest, Backends, BackendNames);
+TYPED_TEST_SUITE(PreferencesTest, Backends);
 
 const std::string kNulKey("a\0b", 3);
 const std::string kLongKey(2000, 'k');
