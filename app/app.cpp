@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "engine/audio/audio_system.h"
+#include "engine/base/cores.h"
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/registration.h"
@@ -44,7 +46,29 @@ struct App::Platform {
 App::App(AppOptions options) : options_(std::move(options)), created_(std::chrono::steady_clock::now()) {}
 
 App::~App() {
+  StopDeferredWork();
   world_.reset();  // first: its renderer's GL objects need the window's context
+}
+
+void App::StartDeferredWork() {
+  deferred_ = world_->GetContent().DeferredWork();
+  if (deferred_.empty() || engine::UsableCores() < 2) return;
+  try {
+    deferredWorker_ = std::thread([this] {
+      for (const std::function<void()>& job : deferred_) {
+        if (stopDeferred_.load(std::memory_order_relaxed)) return;
+        job();
+      }
+    });
+    deferredNext_ = deferred_.size();
+  } catch (const std::system_error&) {
+    // no threads here (the web): Step does a job a frame
+  }
+}
+
+void App::StopDeferredWork() {
+  stopDeferred_ = true;
+  if (deferredWorker_.joinable()) deferredWorker_.join();
 }
 
 bool App::StartPlatform() {
@@ -151,13 +175,13 @@ bool App::Start() {
   if (options_.seed) engine::Random::Global().Seed(*options_.seed);
   world_ = std::make_unique<engine::World>();
   if (!OnWorldCreated()) return false;
-  // The generated sounds and sprites load side by side on worker threads while the window opens and the
-  // renderer starts, neither of which touches the content, so start-up waits for the longer of the two
-  // rather than both. One core (or a build without threads) loads them after.
+  // The generated sounds and the sprite recipes load side by side on worker threads while the window opens
+  // and the renderer starts, neither of which touches the content, so start-up waits for the longer of the
+  // two rather than both. One core (or a build without threads) loads them after. Sprites are only read
+  // here: each is painted when first drawn, the rest after the first frame is shown.
   engine::Content& content = world_->GetContent();
   std::thread preload;
-  if (std::thread::hardware_concurrency() > 1)
-    preload = std::thread([&content] { content.PreloadSelfContained(); });
+  if (engine::UsableCores() > 1) preload = std::thread([&content] { content.PreloadSelfContained(); });
   const bool platform = StartPlatform();
   if (preload.joinable()) {
     preload.join();
@@ -215,6 +239,7 @@ bool App::Step() {
       platform_->window->Swap();
       if (!presented_) {
         presented_ = true;
+        StartDeferredWork();
         if (options_.fps) {
           const double ms =
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_).count();
@@ -222,6 +247,7 @@ bool App::Step() {
         }
       }
     }
+    if (deferredNext_ < deferred_.size()) deferred_[deferredNext_++]();
 #ifndef __EMSCRIPTEN__
     // In a page the browser paces the frames; sleeping there would only stall it.
     if (!options_.uncapped) pacer_.Wait(world_->TargetFrameRate());
@@ -232,6 +258,7 @@ bool App::Step() {
 }
 
 int App::Finish() {
+  StopDeferredWork();
   int code = 0;
 #ifdef BLASTYARD_HAS_SDL
   if (screenshotAsked_) {

@@ -6,10 +6,14 @@
 //
 // Later tools (a bot, scripted input, a trace, the exit report) hook in through the virtual steps below.
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_options.h"
 #include "app/frame_timer.h"
@@ -80,6 +84,14 @@ class App {
   engine::FramePacer pacer_;
   std::chrono::steady_clock::time_point created_;
   bool presented_ = false;  ///< a frame has reached the window
+  // What start-up left for first use (sprites to paint), done once the first frame is shown: on a thread of
+  // its own, else one job a frame on this one.
+  void StartDeferredWork();
+  void StopDeferredWork();
+  std::vector<std::function<void()>> deferred_;
+  std::size_t deferredNext_ = 0;  ///< the next job for this thread, when there is no worker
+  std::thread deferredWorker_;
+  std::atomic<bool> stopDeferred_{false};
 };
 
 }  // namespace app

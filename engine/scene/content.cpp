@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/base/cores.h"
 #include "engine/base/log.h"
 
 #ifndef BLASTYARD_CONTENT_DIR
@@ -32,6 +33,7 @@ void Content::PreloadSelfContained() {
     std::type_index type;
     const AssetKind* kind;
     std::string name;
+    std::uintmax_t bytes = 0;           ///< of its file
     std::shared_ptr<const void> asset;  ///< null when it failed
   };
   std::vector<Job> jobs;
@@ -44,10 +46,16 @@ void Content::PreloadSelfContained() {
     for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
       if (file.path().extension() != ".json") continue;
       std::string name = file.path().stem().string();
-      if (!cached.contains(name)) jobs.push_back({type, &kind, std::move(name), nullptr});
+      std::error_code sizeError;
+      const std::uintmax_t size = file.file_size(sizeError);
+      if (!cached.contains(name))
+        jobs.push_back({type, &kind, std::move(name), sizeError ? 0 : size, nullptr});
     }
   }
   if (jobs.empty()) return;
+  // The longest recipes (the music) first, so the last job to end is a short one; a file's size is near
+  // enough to its cost.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
 
   // Each worker takes the next job until none is left; the cache is filled afterwards, on this thread.
   std::atomic<std::size_t> next{0};
@@ -57,7 +65,7 @@ void Content::PreloadSelfContained() {
       if (loaded) jobs[i].asset = loaded.Take();
     }
   };
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = UsableCores();
   const std::size_t helpers = std::min(jobs.size(), cores) - 1;
   // Where the platform gives no threads (the web: one core, and std::thread throws), this thread does it all.
   std::vector<std::thread> threads;
@@ -72,6 +80,19 @@ void Content::PreloadSelfContained() {
   for (Job& job : jobs) {
     if (job.asset != nullptr) assetCache_[job.type][std::move(job.name)] = std::move(job.asset);
   }
+}
+
+std::vector<std::function<void()>> Content::DeferredWork() const {
+  std::vector<std::function<void()>> jobs;
+  for (const auto& [type, kind] : Kinds()) {
+    if (!kind.finish) continue;
+    const auto cached = assetCache_.find(type);
+    if (cached == assetCache_.end()) continue;
+    for (const auto& [name, asset] : cached->second) {
+      if (asset != nullptr) jobs.emplace_back([finish = kind.finish, asset] { finish(asset.get()); });
+    }
+  }
+  return jobs;
 }
 
 Content& Content::Default() {

@@ -63,14 +63,21 @@ class Content {
   /// one
   /// "<name>.json" per asset when the loader is self-contained: it reads nothing of the Content but Root(),
   /// so PreloadSelfContained may run it on any thread.
+  /// `finish`, when given, does what an asset of this kind leaves for its first use (a sprite's painting), so
+  /// that it can be done ahead of time (DeferredWork).
   template <class T>
-  static void RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder = "");
+  static void RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder = "",
+                                std::function<void(const T&)> finish = {});
   template <class T>
   [[nodiscard]] Result<std::shared_ptr<const T>> FindAsset(std::string_view name);
   /// Loads every asset of the self-contained kinds that is not cached yet (all the files of their folders),
   /// several at a time on worker threads: synthesised sounds and sprites are most of a first level load
   /// otherwise. One that fails is left to FindAsset, which reports it when something asks for it.
   void PreloadSelfContained();
+  /// One job per cached asset whose kind leaves work for its first use (sprites not painted yet), doing that
+  /// work ahead of time. The jobs hold their assets and touch nothing of the Content, so they may run on any
+  /// thread and outlive it; an asset finished meanwhile by its first use makes its job do nothing.
+  [[nodiscard]] std::vector<std::function<void()>> DeferredWork() const;
   /// Adds an asset directly (tests, generated content).
   template <class T>
   void AddAsset(std::string name, std::shared_ptr<const T> asset);
@@ -79,7 +86,8 @@ class Content {
   struct AssetKind {
     std::string kindName;
     std::function<Result<std::shared_ptr<const void>>(Content&, std::string_view)> load;
-    std::string folder;  ///< set for self-contained kinds
+    std::string folder;                       ///< set for self-contained kinds
+    std::function<void(const void*)> finish;  ///< set for kinds that leave work for the first use
   };
   static std::unordered_map<std::type_index, AssetKind>& Kinds();
 
@@ -91,10 +99,15 @@ class Content {
 };
 
 template <class T>
-void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder) {
+void Content::RegisterAssetKind(std::string kindName, AssetLoader<T> loader, std::string folder,
+                                std::function<void(const T&)> finish) {
   AssetKind& kind = Kinds()[std::type_index(typeid(T))];
   kind.kindName = std::move(kindName);
   kind.folder = std::move(folder);
+  kind.finish = nullptr;
+  if (finish) {
+    kind.finish = [finish = std::move(finish)](const void* asset) { finish(*static_cast<const T*>(asset)); };
+  }
   kind.load = [loader = std::move(loader)](Content& c,
                                            std::string_view name) -> Result<std::shared_ptr<const void>> {
     Result<std::shared_ptr<const T>> r = loader(c, name);

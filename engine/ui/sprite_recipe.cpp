@@ -402,6 +402,49 @@ Status ReadLayer(const JsonReader& reader, std::vector<Shape>& out) {
   return {};
 }
 
+std::vector<std::uint8_t> Paint(int width, int height, const std::vector<Shape>& shapes) {
+  // Straight (not premultiplied) colour, composited "over" in float, layer by layer inside each shape's
+  // bounds.
+  const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<Vec4> image(texels, Vec4(0));
+  for (const Shape& shape : shapes) {
+    const UiRect box = shape.Bounds();
+    const int x0 = std::clamp(static_cast<int>(std::floor(box.min.x)), 0, width);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(box.max.x)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(box.min.y)), 0, height);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(box.max.y)), 0, height);
+    const Vec4 src{Clamp01(shape.color.r), Clamp01(shape.color.g), Clamp01(shape.color.b),
+                   Clamp01(shape.color.a)};
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const float d = shape.Distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        const float coverage = std::isfinite(d) ? Clamp01(0.5f - d) : 0.0f;
+        if (coverage <= 0) continue;
+        // Row 0 of the image is the top: recipe y runs up.
+        Vec4& dst = image[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)];
+        if (shape.cut) {
+          dst.a *= 1 - coverage;
+          continue;
+        }
+        const float a = src.a * coverage;
+        const float outA = a + dst.a * (1 - a);
+        if (outA <= 0) continue;
+        const Vec3 rgb = (Vec3(src) * a + Vec3(dst) * dst.a * (1 - a)) / outA;
+        dst = Vec4(rgb, outA);
+      }
+    }
+  }
+  std::vector<std::uint8_t> pixels(texels * 4);
+  for (std::size_t i = 0; i < texels; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      pixels[i * 4 + static_cast<std::size_t>(c)] =
+          static_cast<std::uint8_t>(std::lround(Clamp01(image[i][c]) * 255.0f));
+    }
+  }
+  return pixels;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const Json& recipe, std::string name) {
@@ -444,46 +487,11 @@ Result<std::shared_ptr<const Sprite>> SpriteRecipe::Rasterize(const JsonDocument
     if (Status s = ReadLayer(reader.Item("layers", i), shapes); !s) return Error{s.ErrorMessage()};
   }
 
-  // Straight (not premultiplied) colour, composited "over" in float, layer by layer inside each shape's
-  // bounds.
-  const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<Vec4> image(texels, Vec4(0));
-  for (const Shape& shape : shapes) {
-    const UiRect box = shape.Bounds();
-    const int x0 = std::clamp(static_cast<int>(std::floor(box.min.x)), 0, width);
-    const int x1 = std::clamp(static_cast<int>(std::ceil(box.max.x)), 0, width);
-    const int y0 = std::clamp(static_cast<int>(std::floor(box.min.y)), 0, height);
-    const int y1 = std::clamp(static_cast<int>(std::ceil(box.max.y)), 0, height);
-    const Vec4 src{Clamp01(shape.color.r), Clamp01(shape.color.g), Clamp01(shape.color.b),
-                   Clamp01(shape.color.a)};
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const float d = shape.Distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-        const float coverage = std::isfinite(d) ? Clamp01(0.5f - d) : 0.0f;
-        if (coverage <= 0) continue;
-        // Row 0 of the image is the top: recipe y runs up.
-        Vec4& dst = image[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
-                          static_cast<std::size_t>(x)];
-        if (shape.cut) {
-          dst.a *= 1 - coverage;
-          continue;
-        }
-        const float a = src.a * coverage;
-        const float outA = a + dst.a * (1 - a);
-        if (outA <= 0) continue;
-        const Vec3 rgb = (Vec3(src) * a + Vec3(dst) * dst.a * (1 - a)) / outA;
-        dst = Vec4(rgb, outA);
-      }
-    }
-  }
-  std::vector<std::uint8_t> pixels(texels * 4);
-  for (std::size_t i = 0; i < texels; ++i) {
-    for (int c = 0; c < 4; ++c) {
-      pixels[i * 4 + static_cast<std::size_t>(c)] =
-          static_cast<std::uint8_t>(std::lround(Clamp01(image[i][c]) * 255.0f));
-    }
-  }
-  return std::make_shared<const Sprite>(std::move(name), width, height, std::move(pixels), border);
+  // The recipe is checked here, in full; only the painting waits until the pixels are first wanted.
+  Sprite::Painter paint = [width, height, shapes = std::move(shapes)] {
+    return Paint(width, height, shapes);
+  };
+  return std::make_shared<const Sprite>(std::move(name), width, height, std::move(paint), border);
 }
 
 Result<std::shared_ptr<const Sprite>> SpriteRecipe::Load(Content& content, std::string_view name) {

@@ -1,7 +1,7 @@
 #pragma once
-// Sprites are drawn at load from vector recipes: content/sprites/<Name>.json. Every coordinate is in pixels
-// of the sprite, origin at the bottom left, y up; layers are drawn in order, each antialiased from its signed
-// distance.
+// Sprites are drawn from vector recipes: content/sprites/<Name>.json, read and checked at load and painted
+// when first wanted (see Sprite). Every coordinate is in pixels of the sprite, origin at the bottom left, y
+// up; layers are drawn in order, each antialiased from its signed distance.
 //
 //   {
 //     "size": [128, 128],                  // width, height in pixels, 1..1024 each
@@ -47,13 +47,13 @@ class SpriteRecipe {
   static constexpr int kMaxLayers = 256;
   static constexpr int kMaxPoints = 256;  ///< per polygon
 
-  /// Rasterises a recipe; a malformed one comes back as an error naming the file and line, the layer and the
-  /// key.
+  /// Reads a recipe into a sprite painted on first use; a malformed one comes back as an error naming the
+  /// file and line, the layer and the key.
   [[nodiscard]] static Result<std::shared_ptr<const Sprite>> Rasterize(const JsonDocument& recipe,
                                                                        std::string name);
   /// A recipe that comes from no file: its errors name "sprite <name>".
   [[nodiscard]] static Result<std::shared_ptr<const Sprite>> Rasterize(const Json& recipe, std::string name);
-  /// content/sprites/<name>.json, rasterised (the loader of the "sprite" asset kind).
+  /// content/sprites/<name>.json, read (the loader of the "sprite" asset kind).
   [[nodiscard]] static Result<std::shared_ptr<const Sprite>> Load(Content& content, std::string_view name);
 };
 

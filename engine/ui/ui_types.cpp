@@ -15,7 +15,9 @@
 namespace engine {
 
 void RegisterUiTypes(TypeRegistry& r) {
-  Content::RegisterAssetKind<Sprite>("sprite", &SpriteRecipe::Load, "sprites");
+  // A recipe is read at load and painted when first drawn, or ahead of that by the content's deferred work.
+  Content::RegisterAssetKind<Sprite>("sprite", &SpriteRecipe::Load, "sprites",
+                                     [](const Sprite& sprite) { (void)sprite.Pixels(); });
 
   Canvas::Register(r);
   RectTransform::Register(r);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "engine/core/json.h"
+#include "engine/core/type_registry.h"
+#include "engine/registration.h"
 #include "engine/scene/content.h"
 #include "engine/scene/json_document.h"
 #include "engine/ui/rich_text_label.h"
@@ -100,6 +105,39 @@ TEST(SpriteRecipe, EveryContentRecipeReadsAndDrawsSomething) {
     ++count;
   }
   EXPECT_GT(count, 0);
+}
+
+// Start-up reads every recipe but paints a sprite only when something first asks for its pixels, or when
+// the app runs the content's deferred work after its first frame, on another thread, maybe while the
+// renderer asks for the same sprite.
+TEST(SpriteRecipe, PaintsOnceOnFirstUseWhicheverThreadAsksFirst) {
+  RegisterEngineTypes(TypeRegistry::Global());  // the sprite asset kind
+  Content content(Content::Default().Root());
+  const char* const names[] = {"LevelHexagon", "Coin", "LevelTraffic", "WheelDial"};
+  for (const char* name : names) ASSERT_TRUE(content.FindAsset<Sprite>(name).Ok()) << name;
+  const Sprite& lazy = *content.FindAsset<Sprite>("LevelHexagon").Value();
+  EXPECT_FALSE(lazy.Painted());
+  EXPECT_EQ(lazy.Width(), 512);  // the size is known before the painting
+  EXPECT_EQ(lazy.Height(), 384);
+
+  std::vector<std::function<void()>> jobs = content.DeferredWork();
+  EXPECT_EQ(jobs.size(), std::size(names));  // one per sprite read, none for anything else
+  std::thread worker([&jobs] {
+    for (const std::function<void()>& job : jobs) job();
+  });
+  const std::vector<std::uint8_t>& pixels = lazy.Pixels();  // races the worker for this one
+  worker.join();
+  EXPECT_TRUE(lazy.Painted());
+  auto fresh = SpriteRecipe::Load(content, "LevelHexagon");
+  ASSERT_TRUE(fresh.Ok());
+  EXPECT_EQ(pixels, fresh.Value()->Pixels()) << "painted once, whoever painted it";
+  for (const char* name : names) EXPECT_TRUE(content.FindAsset<Sprite>(name).Value()->Painted()) << name;
+
+  // A painter that makes the wrong number of bytes leaves the sprite transparent at its size, with an error.
+  LogCapture log;
+  const Sprite broken("Broken", 4, 2, Sprite::Painter([] { return std::vector<std::uint8_t>(3, 255); }));
+  EXPECT_EQ(broken.Pixels(), std::vector<std::uint8_t>(4 * 2 * 4, 0));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "sprite \"Broken\": its painter made 3 bytes"));
 }
 
 TEST(RichTextLabel, SpriteTagShowsTheInlineSpriteAfterTheText) {
