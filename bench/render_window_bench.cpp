@@ -8,19 +8,23 @@
 //
 //   fps_window_540x960_2cores    frames per second at the phone's size
 //   fps_window_1080x1920_2cores  the same at twice the size each way
-//   first_frame_ms               from the start of the process to the first frame in the window (540 x 960)
+//   first_frame_ms               from the start of the process to the first frame in the window (540 x 960),
+//                                the median of five short runs of their own (one run is too noisy to judge)
+//   first_frame_best_ms          the fastest of those five
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,13 +87,15 @@ struct WindowRun {
   double firstFrameMs = 0;  ///< from the start of the process to the first frame in the window
 };
 
-/// One windowed run, or none when it failed.
-std::optional<WindowRun> RunWindow(const std::string& display, int width, int height) {
+/// One windowed run of `seconds` of game time, or none when it failed.
+std::optional<WindowRun> RunWindow(const std::string& display, int width, int height, double seconds = 20) {
+  char secondsText[32];
+  std::snprintf(secondsText, sizeof secondsText, "%g", seconds);
   const std::string command = "DISPLAY=" + display +
                               " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
-                              " --scene Hexagon --bot --prefs :memory: --seed 3 --seconds 20 --uncapped --fps"
-                              " --width " +
-                              std::to_string(width) + " --height " + std::to_string(height) + " 2>&1";
+                              " --scene Hexagon --bot --prefs :memory: --seed 3 --uncapped --fps --seconds " +
+                              std::string(secondsText) + " --width " + std::to_string(width) + " --height " +
+                              std::to_string(height) + " 2>&1";
   FILE* run = popen(command.c_str(), "r");
   if (run == nullptr) return std::nullopt;
   std::optional<double> fps;
@@ -131,6 +137,16 @@ int main() {
   const std::optional<WindowRun> large = RunWindow(display.Name(), 1080, 1920);
   if (small) std::printf("figure fps_window_540x960_2cores %.1f fps\n", small->fps);
   if (large) std::printf("figure fps_window_1080x1920_2cores %.1f fps\n", large->fps);
-  if (small) std::printf("figure first_frame_ms %.0f ms\n", small->firstFrameMs);
-  return small && large ? 0 : 1;
+  // The first frame from short runs of their own, after the long ones have warmed the files' cache.
+  std::vector<double> firstFrames;
+  for (int i = 0; i < 5; ++i) {
+    const std::optional<WindowRun> run = RunWindow(display.Name(), 540, 960, 0.3);
+    if (run && run->firstFrameMs > 0) firstFrames.push_back(run->firstFrameMs);
+  }
+  std::sort(firstFrames.begin(), firstFrames.end());
+  if (firstFrames.size() == 5) {
+    std::printf("figure first_frame_ms %.0f ms\n", firstFrames[2]);
+    std::printf("figure first_frame_best_ms %.0f ms\n", firstFrames[0]);
+  }
+  return small && large && firstFrames.size() == 5 ? 0 : 1;
 }

@@ -60,8 +60,9 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open() {
     return nullptr;
   }
   if (opened == -2) {
+    // The audio subsystem stays up: quitting it joins SDL's device-watching thread, which sleeps in 100 ms
+    // steps, and so held up the first frame by up to a tenth of a second on a machine without sound.
     LogWarning("no audio device (", Mix_GetError(), "): playing silently");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   int rate = kSampleRate, channels = 2;
