@@ -175,10 +175,11 @@ bool App::Start() {
   if (options_.seed) engine::Random::Global().Seed(*options_.seed);
   world_ = std::make_unique<engine::World>();
   if (!OnWorldCreated()) return false;
-  // The generated sounds and the sprite recipes load side by side on worker threads while the window opens
-  // and the renderer starts, neither of which touches the content, so start-up waits for the longer of the
-  // two rather than both. One core (or a build without threads) loads them after. Sprites are only read
-  // here: each is painted when first drawn, the rest after the first frame is shown.
+  // The sound and sprite recipes load side by side on worker threads while the window opens and the
+  // renderer starts, neither of which touches the content, so start-up waits for the longer of the two
+  // rather than both. One core (or a build without threads) loads them after. They are only read here: a
+  // sprite is painted when first drawn and a sound rendered when first played, the rest after the first
+  // frame is shown.
   engine::Content& content = world_->GetContent();
   std::thread preload;
   if (engine::UsableCores() > 1) preload = std::thread([&content] { content.PreloadSelfContained(); });

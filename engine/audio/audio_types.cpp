@@ -24,15 +24,15 @@ Result<std::shared_ptr<const AudioClip>> LoadSound(Content& content, std::string
   if (!doc) return Error{"sound \"" + std::string(name) + "\": " + doc.ErrorMessage()};
   Result<SoundRecipe> recipe = SoundRecipe::Parse(*doc.Value());
   if (!recipe) return Error{recipe.ErrorMessage()};
-  Result<AudioClip> clip = recipe.Value().Render(std::string(name));
-  if (!clip) return Error{file + ": " + clip.ErrorMessage()};
-  return std::make_shared<const AudioClip>(clip.Take());
+  // Read and checked now, rendered when first played or ahead of that by the content's deferred work.
+  return std::make_shared<const AudioClip>(recipe.Value().Clip(std::string(name), file));
 }
 
 }  // namespace
 
 void RegisterAudioTypes(TypeRegistry& registry) {
-  Content::RegisterAssetKind<AudioClip>("sound", LoadSound, "sounds");
+  Content::RegisterAssetKind<AudioClip>("sound", LoadSound, "sounds",
+                                        [](const AudioClip& clip) { (void)clip.Samples(); });
   AudioSource::Register(registry);
 }
 

@@ -68,6 +68,8 @@ void MixBus::Render(std::int16_t* out, int frames, int channels) {
   std::lock_guard lock(mutex_);
   mix_.assign(static_cast<std::size_t>(frames), 0.0f);
   for (Voice& v : voices_) {
+    // A clip still being rendered waits at its start: rendering here would stall the device.
+    if (!v.clip->Rendered()) continue;
     const std::vector<float>& in = v.clip->Samples();
     const double length = static_cast<double>(in.size());
     for (int i = 0; i < frames; ++i) {

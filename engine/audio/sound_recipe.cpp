@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/base/log.h"
 #include "engine/base/str.h"
 #include "engine/scene/json_reader.h"
 
@@ -315,9 +316,30 @@ double SoundRecipe::TotalLength() const {
   return end;
 }
 
+std::size_t SoundRecipe::FrameCount() const {
+  return static_cast<std::size_t>(std::llround(TotalLength() * AudioClip::kSampleRate));
+}
+
 Result<AudioClip> SoundRecipe::Render(std::string name) const {
+  Result<std::vector<float>> samples = RenderSamples(name);
+  if (!samples) return Error{samples.ErrorMessage()};
+  return AudioClip(std::move(name), samples.Take());
+}
+
+AudioClip SoundRecipe::Clip(std::string name, std::string file) const {
+  const std::size_t frames = FrameCount();
+  AudioClip::Renderer render = [recipe = *this, name, file = std::move(file), frames] {
+    Result<std::vector<float>> samples = recipe.RenderSamples(name);
+    if (samples) return samples.Take();
+    LogError(file, ": ", samples.ErrorMessage(), ": played silent");
+    return std::vector<float>(frames, 0.0f);
+  };
+  return AudioClip(std::move(name), frames, std::move(render));
+}
+
+Result<std::vector<float>> SoundRecipe::RenderSamples(const std::string& name) const {
   const double rate = AudioClip::kSampleRate;
-  std::vector<double> mix(static_cast<std::size_t>(std::llround(TotalLength() * rate)), 0.0);
+  std::vector<double> mix(FrameCount(), 0.0);
   for (std::size_t li = 0; li < layers.size(); ++li) {
     const Layer& layer = layers[li];
     Noise noise(seed + li);
@@ -356,7 +378,7 @@ Result<AudioClip> SoundRecipe::Render(std::string name) const {
   std::vector<float> samples(mix.size());
   const double gain = peak / loudest;
   for (std::size_t i = 0; i < mix.size(); ++i) samples[i] = static_cast<float>(mix[i] * gain);
-  return AudioClip(std::move(name), std::move(samples));
+  return samples;
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
-// A sound recipe: the few numbers a clip is synthesised from at load (content/sounds/<name>.json; the format
-// is described in content/sounds/README.md). Noise bursts with envelopes and swept filters make explosions,
-// swept tones make blips and thumps, note sequences make stings and the music. Rendering is deterministic:
-// the noise comes from the recipe's own seed, never from the game's random source.
+// A sound recipe: the few numbers a clip is synthesised from (content/sounds/<name>.json, read at load; the
+// format is described in content/sounds/README.md). Noise bursts with envelopes and swept filters make
+// explosions, swept tones make blips and thumps, note sequences make stings and the music. Rendering is
+// deterministic: the noise comes from the recipe's own seed, never from the game's random source.
 
 #include <cstdint>
 #include <string>
@@ -66,8 +66,16 @@ class SoundRecipe {
   [[nodiscard]] static Result<SoundRecipe> Parse(const JsonDocument& doc);
   /// s: `length`, or the end of the last layer.
   [[nodiscard]] double TotalLength() const;
+  /// Samples the clip will have: its length at the clip rate.
+  [[nodiscard]] std::size_t FrameCount() const;
   /// The samples, normalised to `peak`. An error when the recipe renders silence.
   [[nodiscard]] Result<AudioClip> Render(std::string name) const;
+  /// A clip rendered on first use (start-up reads every recipe but renders none). A recipe that renders
+  /// silence then logs its error, naming `file`, and plays silent.
+  [[nodiscard]] AudioClip Clip(std::string name, std::string file) const;
+
+ private:
+  [[nodiscard]] Result<std::vector<float>> RenderSamples(const std::string& name) const;
 };
 
 }  // namespace engine

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/mix_bus.h"
+#include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/registration.h"
 #include "engine/scene/content.h"
@@ -65,6 +72,58 @@ TEST(SoundRecipes, EveryContentRecipeLoadsToAnAudibleClipOfSensibleLength) {
       EXPECT_LE(c.Length(), 3.0);  // effects, and the stings, are short
     }
   }
+}
+
+// Start-up reads every recipe and renders none: a clip is rendered the first time its samples are asked for,
+// or by the content's deferred work on another thread (maybe while the game asks for the same clip). The
+// mixer, on the device's thread, never renders: a voice on a clip not yet rendered waits at its start.
+TEST(SoundRecipes, ContentClipsRenderOnFirstUseAndTheMixerWaitsForThem) {
+  RegisterEngineTypes(TypeRegistry::Global());
+  Content content(Content::Default().Root());
+  const char* const names[] = {"Music", "ButtonSound"};
+  for (const char* name : names) ASSERT_TRUE(content.FindAsset<AudioClip>(name).Ok()) << name;
+  const AudioClip& music = *content.FindAsset<AudioClip>("Music").Value();
+  std::shared_ptr<const AudioClip> button = content.FindAsset<AudioClip>("ButtonSound").Value();
+  EXPECT_FALSE(music.Rendered());
+  EXPECT_FALSE(button->Rendered());
+  Result<std::shared_ptr<const JsonDocument>> doc =
+      LoadJsonDocument(content.Root() + "/sounds/Music.json", "sounds/Music.json");
+  ASSERT_TRUE(doc.Ok());
+  Result<AudioClip> eager = SoundRecipe::Parse(*doc.Value()).Value().Render("Music");
+  ASSERT_TRUE(eager.Ok());
+  EXPECT_EQ(music.FrameCount(), eager.Value().FrameCount());  // known before rendering: what the game times
+  EXPECT_EQ(music.Length(), eager.Value().Length());
+
+  MixBus bus(AudioClip::kSampleRate);
+  const VoiceId voice = bus.Start(button, 1, false);
+  ASSERT_NE(voice, 0u);
+  std::vector<std::int16_t> out(2 * 256);
+  bus.Render(out.data(), 256, 2);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t x) { return x == 0; }));
+  EXPECT_TRUE(bus.IsPlaying(voice));
+  EXPECT_FALSE(button->Rendered()) << "the mixer rendered on the device's thread";
+
+  std::vector<std::function<void()>> jobs = content.DeferredWork();
+  EXPECT_EQ(jobs.size(), std::size(names));
+  std::thread worker([&jobs] {
+    for (const std::function<void()>& job : jobs) job();
+  });
+  const std::vector<float>& samples = music.Samples();  // races the worker for this one
+  worker.join();
+  EXPECT_TRUE(music.Rendered());
+  EXPECT_EQ(samples, eager.Value().Samples()) << "rendered once, whoever rendered it";
+  ASSERT_TRUE(button->Rendered());
+  bus.Render(out.data(), 256, 2);  // now it plays, from its start
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::int16_t x) { return x != 0; }));
+
+  // A recipe that renders silence is reported when it is rendered, and plays silent at its length.
+  doc = ParseJsonDocument(R"({"layers": [{"type": "tone", "duration": 0.5, "volume": 0}]})",
+                          "sounds/Quiet.json");
+  ASSERT_TRUE(doc.Ok());
+  const AudioClip quiet = SoundRecipe::Parse(*doc.Value()).Value().Clip("Quiet", "sounds/Quiet.json");
+  LogCapture log;
+  EXPECT_EQ(quiet.Samples(), std::vector<float>(AudioClip::kSampleRate / 2, 0.0f));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "sounds/Quiet.json: sound \"Quiet\" renders silence"));
 }
 
 TEST(SoundRecipes, ToneKeepsItsPitchAndNotesTheirTempo) {
