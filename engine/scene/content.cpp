@@ -89,7 +89,8 @@ std::vector<std::function<void()>> Content::DeferredWork() const {
     const auto cached = assetCache_.find(type);
     if (cached == assetCache_.end()) continue;
     for (const auto& [name, asset] : cached->second) {
-      if (asset != nullptr) jobs.emplace_back([finish = kind.finish, asset] { finish(asset.get()); });
+      // An init-capture: clang 14 cannot capture a structured binding.
+      if (asset != nullptr) jobs.emplace_back([finish = kind.finish, held = asset] { finish(held.get()); });
     }
   }
   return jobs;
