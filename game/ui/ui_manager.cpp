@@ -6,7 +6,6 @@
 #include "engine/base/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/prefs/preferences.h"
 #include "engine/scene/content.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/image.h"
@@ -14,8 +13,8 @@
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_label.h"
-#include "game/audio/bg_music.h"
 #include "game/audio/sound_manager.h"
+#include "game/audio/sound_settings.h"
 #include "game/base/saved_keys.h"
 #include "game/match/game_manager.h"
 #include "game/training/player_training.h"
@@ -225,19 +224,15 @@ void UIManager::SettingButtonPressed() {
 // volume.
 void UIManager::ToggleSound() {
   soundOff = !soundOff;
-  saved_keys::SoundOff().Write(soundOff ? 1 : 0);
-  engine::PlayerPrefs().Save();
+  SetSoundOff(soundOff);
   UpdateSoundIcon();
-  Sounds().CheckMusic();
   Sounds().PlayButtonSound();
 }
 
 void UIManager::ToggleBgMusic() {
   bgMusicOff = !bgMusicOff;
-  saved_keys::BgMusicOff().Write(bgMusicOff ? 1 : 0);
-  engine::PlayerPrefs().Save();
+  SetBgMusicOff(bgMusicOff);
   UpdateBgMusicIcon();
-  BGMusic::instance->CheckMusic();
   Sounds().PlayButtonSound();
 }
 
