@@ -327,10 +327,11 @@ def menu_windows(ui):
 PAUSE = "/Canvas:PauseMenu"
 
 
-def pause_button():
-    """Beside the kill counter, so it shows only while a match runs."""
-    return tap_button("PauseButton", "DeathCounter/PauseButton", "Panel", [110, 110], [20, 0], "#00000090", PAUSE,
-                      "Pause", [image("PauseIcon", "Pause", [64, 64], [0, 0])], (1, 0.5), (0, 0.5))
+def pause_button(path="DeathCounter/PauseButton", pos=(20, 0), anchor=(1, 0.5), pivot=(0, 0.5)):
+    """By default beside the kill counter, so it shows only while a match runs; `path` is its place under the
+    canvas."""
+    return tap_button("PauseButton", path, "Panel", [110, 110], list(pos), "#00000090", PAUSE,
+                      "Pause", [image("PauseIcon", "Pause", [64, 64], [0, 0])], anchor, pivot)
 
 
 def pause_panel():
@@ -354,18 +355,23 @@ def pause_panel():
     return node
 
 
-def pause_menu():
-    """On the canvas, which stays active: it watches the keys and the window's focus all the time."""
+LEVEL_BACK_BUTTONS = ["/Canvas/MainMenu/LevelWindow/Card/Close:Button",
+                      "/Canvas/MainMenu/SettingsPanel/Card/Close:Button",
+                      "/Canvas/SkinMenu/Close:Button"]
+
+
+def pause_menu(back_buttons=LEVEL_BACK_BUTTONS, play_button="/Canvas/MainMenu/Play:Button"):
+    """On the canvas, which stays active: it watches the keys and the window's focus all the time. The back key
+    closes the topmost open panel of `back_buttons` through its own close control; Enter presses
+    `play_button`."""
     card = "PausePanel/Card/"
-    # The back key closes the topmost open panel through its own close control.
     return {
-        "type": "PauseMenu", "pausePanel": "/Canvas/PausePanel",
-        "backButtons": ["/Canvas/MainMenu/LevelWindow/Card/Close:Button",
-                        "/Canvas/MainMenu/SettingsPanel/Card/Close:Button",
-                        "/Canvas/SkinMenu/Close:Button"],
-        "playButton": "/Canvas/MainMenu/Play:Button",
+        "type": "PauseMenu", "pausePanel": "/Canvas/PausePanel", "backButtons": list(back_buttons),
+        "playButton": play_button,
         "soundIcon": "/Canvas/" + card + "SoundSwitch/SoundSwitchIcon",
-        "musicIcon": "/Canvas/" + card + "MusicSwitch/MusicSwitchIcon"}
+        "musicIcon": "/Canvas/" + card + "MusicSwitch/MusicSwitchIcon",
+        "soundOnSprite": "SoundOn", "soundOffSprite": "SoundOff", "musicOnSprite": "MusicOn",
+        "musicOffSprite": "MusicOff"}
 
 
 def pause_sprites(write):

@@ -1,7 +1,8 @@
 """The training level: a fenced lawn where a newcomer walks with the stick until the bomb is handed out, then lets
 go to throw it at the crates on the fixed throw spot, with a training dummy pacing behind them. Panels ask to
-walk (with the sweeping hand) and to let go; the completion panel offers "Retry" and "Play"; a skip control is
-there from the start. Last in the build list, so every level keeps its build index and its saved level index."""
+walk (with the sweeping hand) and to let go; the completion panel offers "Retry" and "Play"; a skip control and
+the levels' pause (its button, panel and keys) are there from the start. Last in the build list, so every level
+keeps its build index and its saved level index."""
 
 NAME = "Training"
 L_UI, L_GROUND, L_PROPS = 5, 6, 12
@@ -99,9 +100,13 @@ def canvas():
     complete["children"][0]["components"][1]["raycastTarget"] = False
     complete["active"] = False
     complete["scale"] = [0.3, 0.3, 1]  # the controller scales it to full size
+    # Top left, across the title from the skip control: the controller hides it with the completion.
+    pause = base.pause_button("PauseButton", (40, -40), (0, 1), (0, 1))
+    # Escape on the completion panel does what it does on a level's end screen (nothing); Enter presses Play.
     return {"name": "Canvas", "layer": L_UI, "components": [
-        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "expand": True}],
-        "children": [title, move, aim, joystick, skip, complete]}
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "expand": True},
+        base.pause_menu([], "/Canvas/" + card + "Play:Button")],
+        "children": [title, move, aim, joystick, skip, pause, complete, base.pause_panel()]}
 
 
 def scene():
@@ -111,7 +116,8 @@ def scene():
     trainee = {"template": "PlayerTrainee", "name": "Player", "position": list(PLAYER_POS), "set": {"": {
         "PlayerTraining": {"MoveCanvas": "/Canvas/MoveCanvas", "AimCanvas": "/Canvas/AimCanvas", "Aimer": "/Aimer",
                            "defaultThrowPos": "/ThrowSpot", "totalTarget": len(TARGETS),
-                           "TrainingCompleteCanvas": "/Canvas/TrainingComplete"}}}}
+                           "TrainingCompleteCanvas": "/Canvas/TrainingComplete",
+                           "PauseButton": "/Canvas/PauseButton"}}}}
     # A training dummy: takes a fixed 30 a hit, needs no pooler, and never throws (it sees nobody it could bomb).
     # Its hands stay empty: the hand it would show a bomb in is an empty object.
     dummy = {"template": "EnemyBrute", "name": "Dummy", "position": list(DUMMY_PATH[0]), "rotation": [0, 90, 0],

@@ -137,9 +137,15 @@ engine::Sequence PlayerTraining::ShowTrainingComplete() {
   co_await engine::Seconds{kCompleteDelay};
   saved_keys::TrainingSeen().Write(1);
   TrainingCompleteCanvas->SetActive(true);
+  if (engine::SceneObject* pause = PauseButton.Get()) pause->SetActive(false);
   engine::TweenSystem::Of(GetWorld())
       .LocalScale(*TrainingCompleteCanvas, 1.0f, kCompleteScaleTime)
       .SetEase(engine::Ease::Linear);
+}
+
+bool PlayerTraining::Completed() const {
+  const engine::SceneObject* panel = TrainingCompleteCanvas.Get();
+  return panel != nullptr && panel->ActiveSelf();
 }
 
 void PlayerTraining::SkipTraining() {
@@ -180,6 +186,7 @@ void PlayerTraining::Register(engine::TypeRegistry& r) {
       .Field("currentTarget", &PlayerTraining::currentTarget)
       .Field("totalTarget", &PlayerTraining::totalTarget)
       .Field("TrainingCompleteCanvas", &PlayerTraining::TrainingCompleteCanvas)
+      .Field("PauseButton", &PlayerTraining::PauseButton)
       .Field("MoveCanvasShowed", &PlayerTraining::MoveCanvasShowed)
       .Operation("MovementAndThrowBomb", &PlayerTraining::MovementAndThrowBomb)
       .Operation("SetBombNow", &PlayerTraining::SetBombNow)

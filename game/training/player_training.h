@@ -3,7 +3,7 @@
 // first frame with the joystick visible: the player walks until the bomb is handed out (after movementTime
 // seconds of walking, not of waiting), then every release of the stick throws at one fixed spot where the
 // targets stand. Panels ask to walk, then to let go; when totalTarget targets are down the completion panel
-// scales in. No hit points, knockback, cameras or victory.
+// scales in. No hit points, knockback, cameras or victory. Until then it pauses as a level does (PauseMenu).
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -79,6 +79,8 @@ class PlayerTraining : public TargetCounter {
  public:
   int totalTarget = 0;                                      ///< targets down that complete the training
   engine::Ref<engine::SceneObject> TrainingCompleteCanvas;  ///< scales in when the training is complete
+  /// Hidden when the completion panel shows: nothing is left to pause. May be empty.
+  engine::Ref<engine::SceneObject> PauseButton;
 
  private:
   bool MoveCanvasShowed = false;  ///< a bomb was handed out once, so the walk panel is done
@@ -108,6 +110,8 @@ class PlayerTraining : public TargetCounter {
   [[nodiscard]] bool CanThrow() const { return canThrow; }
   [[nodiscard]] float MovementWait() const { return movementwait; }
   [[nodiscard]] int CurrentTarget() const { return currentTarget; }
+  /// The completion panel shows: the training is over, whatever is tapped next.
+  [[nodiscard]] bool Completed() const;
 
   void OnFirstFrame() override;
   void OnFrame() override;

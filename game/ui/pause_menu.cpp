@@ -6,17 +6,14 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/audio/sound_manager.h"
+#include "game/audio/sound_settings.h"
+#include "game/base/saved_keys.h"
 #include "game/match/game_manager.h"
+#include "game/training/player_training.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
 namespace {
-
-/// The match is under way: started and not yet decided.
-bool MatchRunning() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm != nullptr && gm->Started && !gm->gameOver;
-}
 
 void Click() {
   if (SoundManager* sounds = SoundManager::soundManager.Get()) sounds->PlayButtonSound();
@@ -24,9 +21,15 @@ void Click() {
 
 }  // namespace
 
+bool PauseMenu::PlayRunning() const {
+  if (const GameManager* gm = GameManager::instance.Get()) return gm->Started && !gm->gameOver;
+  const PlayerTraining* training = GetWorld().FindComponent<PlayerTraining>();
+  return training != nullptr && !training->Completed();
+}
+
 void PauseMenu::OnFrame() {
   engine::InputSystem& input = engine::InputSystem::Of(GetWorld());
-  if (input.FocusLost() && !paused_ && MatchRunning()) Pause();
+  if (input.FocusLost() && !paused_ && PlayRunning()) Pause();
   if (input.WasKeyPressed(engine::Key::Escape) || input.WasKeyPressed(engine::Key::Back)) Back();
   if (input.WasKeyPressed(engine::Key::Return) || input.WasKeyPressed(engine::Key::Space)) {
     if (paused_) {
@@ -58,11 +61,11 @@ void PauseMenu::Back() {
       return;
     }
   }
-  if (MatchRunning()) Pause();
+  if (PlayRunning()) Pause();
 }
 
 void PauseMenu::Pause() {
-  if (paused_ || !MatchRunning()) return;
+  if (paused_ || !PlayRunning()) return;
   paused_ = true;
   scaleBefore_ = GetWorld().TimeScale();
   GetWorld().SetTimeScale(0);
@@ -85,26 +88,42 @@ void PauseMenu::Unpause() {
 
 void PauseMenu::Restart() {
   if (paused_) Unpause();
-  if (UIManager* ui = UIManager::instance.Get()) ui->RestartLevel();
+  if (UIManager* ui = UIManager::instance.Get()) {
+    ui->RestartLevel();
+    return;
+  }
+  Click();
+  engine::World& world = GetWorld();
+  world.LoadScene(world.ActiveSceneBuildIndex());
 }
 
+// Stored before the click, as the settings panel does, so the click sounds at the new volume.
 void PauseMenu::ToggleSound() {
-  if (UIManager* ui = UIManager::instance.Get()) ui->ToggleSound();
+  if (UIManager* ui = UIManager::instance.Get()) {
+    ui->ToggleSound();
+  } else {
+    SetSoundOff(saved_keys::SoundOff().Read() != 1);
+    Click();
+  }
   ShowIcons();
 }
 
 void PauseMenu::ToggleBgMusic() {
-  if (UIManager* ui = UIManager::instance.Get()) ui->ToggleBgMusic();
+  if (UIManager* ui = UIManager::instance.Get()) {
+    ui->ToggleBgMusic();
+  } else {
+    SetBgMusicOff(saved_keys::BgMusicOff().Read() != 1);
+    Click();
+  }
   ShowIcons();
 }
 
 void PauseMenu::ShowIcons() {
-  const UIManager* ui = UIManager::instance.Get();
-  if (ui == nullptr) return;
+  // The store is what every switch writes through to, the settings panel's included.
   if (engine::Image* icon = soundIcon.Get())
-    icon->SetSprite(ui->soundOff ? ui->SoundOffSprite : ui->SoundOnSprite);
+    icon->SetSprite(saved_keys::SoundOff().Read() == 1 ? soundOffSprite : soundOnSprite);
   if (engine::Image* icon = musicIcon.Get())
-    icon->SetSprite(ui->bgMusicOff ? ui->BgMusicOffSprite : ui->BgMusicOnSprite);
+    icon->SetSprite(saved_keys::BgMusicOff().Read() == 1 ? musicOffSprite : musicOnSprite);
 }
 
 void PauseMenu::Register(engine::TypeRegistry& r) {
@@ -114,6 +133,10 @@ void PauseMenu::Register(engine::TypeRegistry& r) {
       .Field("playButton", &PauseMenu::playButton)
       .Field("soundIcon", &PauseMenu::soundIcon)
       .Field("musicIcon", &PauseMenu::musicIcon)
+      .Field("soundOnSprite", &PauseMenu::soundOnSprite)
+      .Field("soundOffSprite", &PauseMenu::soundOffSprite)
+      .Field("musicOnSprite", &PauseMenu::musicOnSprite)
+      .Field("musicOffSprite", &PauseMenu::musicOffSprite)
       .Operation("Pause", &PauseMenu::Pause)
       .Operation("Resume", &PauseMenu::Resume)
       .Operation("Restart", &PauseMenu::Restart)

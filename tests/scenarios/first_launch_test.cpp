@@ -2,7 +2,7 @@
 // the bot walks, throws at the crates, sees the completion panel and taps "Play", which leads on to "Hexagon"
 // and a whole match there. The next run with the same preferences opens the level, not the training. A
 // scripted walk and throw completes it too; "Retry" starts it over, the skip control leaves it, and the main
-// menu opens it again.
+// menu opens it again. The keys and the pause button pause it, and the pause panel restarts it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -153,6 +153,39 @@ TEST_F(FirstLaunch, AScriptedTrainingCompletesRetriesSkipsAndTheMenuOpensItAgain
   const LaunchRun next = RunWithTrace("--seconds 0.5 --prefs " + prefs.string(), trace);
   ASSERT_FALSE(Scenes(next.trace).empty());
   EXPECT_EQ(Scenes(next.trace)[0], "Hexagon");
+}
+
+// The script's clock runs on through a pause, the game's stands still: the panel is up for a second of frames
+// at one game time.
+TEST_F(FirstLaunch, TheTrainingPausesOnTheKeysAndItsButtonAndRestartsFromThePanel) {
+  std::ofstream(script) << R"(0.5 stick 1 0
+1.0 key escape
+2.0 key back
+2.5 tap /Canvas/PauseButton
+3.0 tap /Canvas/PausePanel/Card/Restart
+3.5 quit
+)";
+  const LaunchRun run = RunWithTrace("--prefs :memory: --script " + script.string(), trace);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  const std::vector<Json>& t = run.trace;
+  EXPECT_EQ(Scenes(t), (std::vector<std::string>{"Training", "Training"}));
+  const std::vector<std::size_t> shown =
+      Where(t, {{"ev", "active"}, {"path", "/Canvas/PausePanel"}, {"active", true}});
+  const std::vector<std::size_t> hidden =
+      Where(t, {{"ev", "active"}, {"path", "/Canvas/PausePanel"}, {"active", false}});
+  ASSERT_EQ(shown.size(), 2u) << "Escape, then the pause button";
+  ASSERT_EQ(hidden.size(), 2u) << "the back key, then Restart";
+  EXPECT_EQ(t[shown[0]]["t"], t[hidden[0]]["t"]) << "game time stands still";
+  EXPECT_GE(t[hidden[0]]["f"].get<int>() - t[shown[0]]["f"].get<int>(), 59);
+  EXPECT_NEAR(t[shown[0]]["t"].get<double>(), 1.0, 0.05);
+  const std::vector<std::size_t> restart = Where(t, {{"ev", "call"}, {"op", "PauseMenu.Restart"}});
+  const std::vector<std::size_t> scenes = Where(t, {{"ev", "scene"}});
+  ASSERT_EQ(restart.size(), 1u);
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_LT(shown[1], restart[0]);
+  EXPECT_LT(restart[0], scenes[1]);
+  EXPECT_EQ(t[scenes[1]]["index"], t[scenes[0]]["index"]) << "the training again, by build index";
+  EXPECT_EQ(run.report["errors"], 0) << run.result.output;
 }
 
 }  // namespace

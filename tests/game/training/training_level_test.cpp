@@ -1,21 +1,28 @@
 // The shipped training level: it runs cleanly, its parts are wired (the trainee on the object tagged
 // "Player", a target for every one it counts, each with its arrow, the dummy a training enemy, the skip
-// control shown), and a walk then a release in front of the crates burns them.
+// control shown), and a walk then a release in front of the crates burns them. It pauses as a level does
+// until its completion panel shows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/content.h"
+#include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/off_screen_indicator.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_driver.h"
+#include "game/base/saved_keys.h"
 #include "game/combat/object_behaviour.h"
 #include "game/enemy/ai_movement.h"
 #include "game/training/player_training.h"
 #include "game/training/training_guide.h"
+#include "game/ui/pause_menu.h"
 #include "tests/game/game_runner.h"
 
 namespace game {
@@ -92,6 +99,155 @@ TEST(TrainingLevel, IsWiredAndOneWalkAndThrowCompletesIt) {
   run.Frames(1);
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   EXPECT_EQ(run.Log().Count(engine::LogLevel::Warning), 0) << run.Log().Dump();
+}
+
+class TrainingPause : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run.LoadLevel(PlayerTraining::kTrainingScene));
+    ASSERT_NE(Menu(), nullptr);
+    ASSERT_NE(Trainee(), nullptr);
+  }
+  PauseMenu* Menu() { return run.Get<PauseMenu>("/Canvas"); }
+  PlayerTraining* Trainee() { return run.Get<PlayerTraining>("/Player"); }
+  engine::InputSystem& Input() { return engine::InputSystem::Of(run.GetWorld()); }
+  void Press(engine::Key key) {
+    Input().QueueKey(key, true);
+    run.Frames(1);
+    Input().QueueKey(key, false);
+    run.Frames(1);
+  }
+  void Tap(const char* path) {
+    ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap(path)) << path;
+    run.Frames(1);
+  }
+  [[nodiscard]] bool Shown(const char* path) { return run.Find(path)->ActiveInHierarchy(); }
+
+  GameRunner run;
+};
+
+TEST_F(TrainingPause, KeysFocusAndTheButtonPauseItAndResumeIt) {
+  engine::World& world = run.GetWorld();
+  engine::Joystick* stick = world.FindComponent<engine::Joystick>();
+  ASSERT_NE(stick, nullptr);
+  stick->Hold({1, 0});  // held all along: a pause must stop the walk, not the stick
+  run.AdvanceSeconds(0.3);
+  ASSERT_TRUE(Shown("/Canvas/PauseButton"));
+
+  const struct {
+    const char* how;
+    std::function<void()> pause, resume;
+  } ways[] = {
+      {"Escape, Escape", [&] { Press(engine::Key::Escape); }, [&] { Press(engine::Key::Escape); }},
+      {"back, back", [&] { Press(engine::Key::Back); }, [&] { Press(engine::Key::Back); }},
+      {"pause button, Resume", [&] { Tap("/Canvas/PauseButton"); },
+       [&] { Tap("/Canvas/PausePanel/Card/Resume"); }},
+      {"focus lost, back",
+       [&] {
+         Input().QueueFocus(false);
+         run.Frames(1);
+       },
+       [&] {
+         Input().QueueFocus(true);
+         Press(engine::Key::Back);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    way.pause();
+    ASSERT_TRUE(Menu()->IsPaused());
+    EXPECT_EQ(world.TimeScale(), 0.0f);
+    EXPECT_TRUE(Shown("/Canvas/PausePanel"));
+    const double time = world.Time();
+    const float walked = Trainee()->MovementWait();
+    const engine::Vec3 at = run.Find("/Player")->GetTransform().Position();
+    run.Frames(30);
+    EXPECT_EQ(world.Time(), time) << "game time stands still";
+    EXPECT_EQ(Trainee()->MovementWait(), walked) << "no walking counted";
+    EXPECT_EQ(run.Find("/Player")->GetTransform().Position(), at);
+
+    way.resume();
+    EXPECT_FALSE(Menu()->IsPaused());
+    EXPECT_EQ(world.TimeScale(), 1.0f);
+    EXPECT_FALSE(Shown("/Canvas/PausePanel"));
+    run.Frames(5);
+    EXPECT_GT(Trainee()->MovementWait(), walked);
+  }
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+// The training has no settings panel: the pause panel's switches store the settings and set the volumes
+// themselves.
+TEST_F(TrainingPause, TheSwitchesWorkWithoutASettingsPanelAndRestartLoadsTheTrainingAfresh) {
+  engine::World& world = run.GetWorld();
+  world.FindComponent<engine::Joystick>()->Hold({1, 0});
+  run.AdvanceSeconds(0.5);
+  world.FindComponent<engine::Joystick>()->ReleaseHold();
+  Press(engine::Key::Escape);
+  ASSERT_TRUE(Menu()->IsPaused());
+  const auto* soundIcon = run.Get<engine::Image>("/Canvas/PausePanel/Card/SoundSwitch/SoundSwitchIcon");
+  const auto* musicIcon = run.Get<engine::Image>("/Canvas/PausePanel/Card/MusicSwitch/MusicSwitchIcon");
+  const auto* music = run.Get<engine::AudioSource>("/BGMusic");
+  ASSERT_NE(soundIcon, nullptr);
+  ASSERT_NE(musicIcon, nullptr);
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(soundIcon->sprite.name, "SoundOn");
+  for (const int off : {1, 0}) {
+    SCOPED_TRACE(off == 1 ? "off" : "on again");
+    Tap("/Canvas/PausePanel/Card/SoundSwitch");
+    Tap("/Canvas/PausePanel/Card/MusicSwitch");
+    EXPECT_EQ(saved_keys::SoundOff().Read(), off);
+    EXPECT_EQ(saved_keys::BgMusicOff().Read(), off);
+    EXPECT_EQ(soundIcon->sprite.name, off == 1 ? "SoundOff" : "SoundOn");
+    EXPECT_EQ(musicIcon->sprite.name, off == 1 ? "MusicOff" : "MusicOn");
+    EXPECT_EQ(music->volume, off == 1 ? 0.0f : 1.0f);
+    EXPECT_TRUE(Menu()->IsPaused()) << "a switch leaves the pause on";
+  }
+
+  const PlayerTraining* before = Trainee();
+  ASSERT_GT(before->MovementWait(), 0.0f);
+  Tap("/Canvas/PausePanel/Card/Restart");
+  run.Frames(1);
+  EXPECT_EQ(world.ActiveScene().name, PlayerTraining::kTrainingScene);
+  ASSERT_NE(Trainee(), nullptr);
+  EXPECT_EQ(Trainee()->MovementWait(), 0.0f) << "a fresh training";
+  EXPECT_EQ(world.TimeScale(), 1.0f);
+  EXPECT_FALSE(Menu()->IsPaused());
+  EXPECT_FALSE(Shown("/Canvas/PausePanel"));
+  EXPECT_TRUE(Shown("/Canvas/MoveCanvas"));
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+}
+
+// The training runs until its completion panel shows: a pause in the second before it holds the panel back;
+// on the panel the back key and focus loss change nothing, as on a level's end screen, and Enter presses
+// Play.
+TEST_F(TrainingPause, NothingPausesOnTheCompletionPanelAndEnterPressesPlay) {
+  engine::World& world = run.GetWorld();
+  for (int i = 0; i < Trainee()->totalTarget; ++i) Trainee()->TargetDown();
+  Press(engine::Key::Escape);
+  ASSERT_TRUE(Menu()->IsPaused());
+  run.Frames(120);
+  EXPECT_FALSE(Shown("/Canvas/TrainingComplete")) << "the panel waits for the pause";
+  Press(engine::Key::Escape);
+  run.AdvanceSeconds(PlayerTraining::kCompleteDelay + PlayerTraining::kCompleteScaleTime);
+  ASSERT_TRUE(Shown("/Canvas/TrainingComplete"));
+  EXPECT_FALSE(Shown("/Canvas/PauseButton")) << "nothing left to pause";
+
+  Press(engine::Key::Escape);
+  Press(engine::Key::Back);
+  Input().QueueFocus(false);
+  run.Frames(1);
+  Input().QueueFocus(true);
+  run.Frames(1);
+  Menu()->Pause();
+  EXPECT_FALSE(Menu()->IsPaused());
+  EXPECT_EQ(world.TimeScale(), 1.0f);
+  EXPECT_TRUE(Shown("/Canvas/TrainingComplete"));
+  EXPECT_FALSE(Shown("/Canvas/PausePanel"));
+
+  Press(engine::Key::Return);
+  EXPECT_EQ(world.ActiveScene().name, PlayerTraining::kNextScene);
+  EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The screens of a match on the shipped level at every window shape the game meets, portrait phones, a 3:4
 // tablet and a landscape window: the main menu, the HUD, the pause panel and the end panel after a win and a
-// loss. Every control lies inside the window, and no two overlap unless one holds the other.
+// loss; and the training's HUD, pause panel and completion panel. Every control lies inside the window, and
+// no two overlap unless one holds the other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/match/game_manager.h"
+#include "game/training/player_training.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/game_runner.h"
@@ -64,16 +66,17 @@ void CheckControls(testing::GameRunner& run, const std::vector<std::string>& roo
   }
 }
 
+const struct {
+  const char* shape;
+  engine::Vec2 size;  ///< window pixels
+} kShapes[] = {
+    {"small phone", {540, 960}},       {"phone", {720, 1280}},
+    {"tall phone", {1080, 2400}},      {"3:4 tablet", {1536, 2048}},
+    {"landscape window", {1280, 720}},
+};
+
 TEST(ScreenLayout, MenuHudPauseAndEndPanelsFitEveryShape) {
-  const struct {
-    const char* shape;
-    engine::Vec2 size;  ///< window pixels
-  } shapes[] = {
-      {"small phone", {540, 960}},       {"phone", {720, 1280}},
-      {"tall phone", {1080, 2400}},      {"3:4 tablet", {1536, 2048}},
-      {"landscape window", {1280, 720}},
-  };
-  for (const auto& s : shapes) {
+  for (const auto& s : kShapes) {
     for (bool won : {true, false}) {
       SCOPED_TRACE(std::string(s.shape) + (won ? ", won" : ", lost"));
       testing::GameRunner run;
@@ -106,6 +109,39 @@ TEST(ScreenLayout, MenuHudPauseAndEndPanelsFitEveryShape) {
       CheckControls(run, {"/Canvas/EndPanel"}, s.size);
       EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
     }
+  }
+}
+
+// The training's pause button shares the top edge with its title, its skip control and the instruction.
+TEST(ScreenLayout, TrainingHudPauseAndCompletionPanelsFitEveryShape) {
+  for (const auto& s : kShapes) {
+    SCOPED_TRACE(s.shape);
+    testing::GameRunner run;
+    run.GetWorld().SetScreenSize(s.size);
+    ASSERT_TRUE(run.LoadLevel(PlayerTraining::kTrainingScene));
+    {
+      SCOPED_TRACE("HUD");
+      CheckControls(run,
+                    {"/Canvas/PauseButton", "/Canvas/Skip", "/Canvas/Title", "/Canvas/MoveCanvas/Backing"},
+                    s.size);
+    }
+    PauseMenu& pause = *run.Get<PauseMenu>("/Canvas");
+    pause.Pause();
+    run.Frames(1);
+    ASSERT_TRUE(pause.IsPaused());
+    {
+      SCOPED_TRACE("pause panel");
+      CheckControls(run, {"/Canvas/PausePanel/Card"}, s.size);
+    }
+    pause.Resume();
+    PlayerTraining& trainee = *run.Get<PlayerTraining>("/Player");
+    for (int i = 0; i < trainee.totalTarget; ++i) trainee.TargetDown();
+    run.AdvanceSeconds(2);
+    SCOPED_TRACE("completion panel");
+    CheckControls(run,
+                  {"/Canvas/TrainingComplete/Card", "/Canvas/Skip", "/Canvas/Title", "/Canvas/PauseButton"},
+                  s.size);
+    EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
   }
 }
 
