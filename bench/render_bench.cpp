@@ -115,10 +115,10 @@ Measured Measure(int width, int height, int frames) {
       if (!picture.SavePng(path)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     }
     std::printf(
-        "%dx%d: %d frames in %.3f s, %d draw calls, %d mesh instances, %d triangles, %d particles, "
-        "%d UI draws\n",
-        width, height, frames, seconds, st.drawCalls, st.meshInstances, st.triangles, st.particles,
-        st.uiDraws);
+        "%dx%d: %d frames in %.3f s, %d draw calls, %d mesh instances (%d without the shadow look-up), "
+        "%d triangles, %d particles, %d UI draws\n",
+        width, height, frames, seconds, st.drawCalls, st.meshInstances, st.unshadowedInstances, st.triangles,
+        st.particles, st.uiDraws);
     m = {cpu * 1000 / frames, frames / seconds, static_cast<double>(draws) / frames,
          static_cast<double>(instances) / frames};
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 #include "engine/base/log.h"
 #include "engine/core/transform.h"
@@ -40,11 +41,9 @@ uniform vec3 uTowardLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
-flat out vec3 vBase;
-flat out vec3 vSun;
-flat out float vDiffuse;
-flat out float vAlpha;
-out vec3 vGlow;
+uniform float uShadowStrength;
+out vec3 vShaded;
+flat out vec4 vSunAlpha;
 out vec3 vShadowCoord;
 void main() {
   // The model matrix's unused w of its first column carries a capsule's stretch: each half moves along y.
@@ -56,42 +55,45 @@ void main() {
   // Flat shading: a triangle's three vertices share its normal, so everything but the shadow is worked out
   // here, once per vertex, and the pixels only look the shadow up: a software rasteriser's time goes to pixels.
   vec3 n = normalize(mat3(model) * (aNormal / max(scale2, vec3(1e-12))));
-  vDiffuse = max(dot(n, uTowardLight), 0.0);
-  vBase = iColor.rgb * uAmbient;
-  vSun = iColor.rgb * uLightColor * vDiffuse;
-  vAlpha = iColor.a;
+  float diffuse = max(dot(n, uTowardLight), 0.0);
+  vec3 sun = iColor.rgb * uLightColor * diffuse;
+  // The part of the sunlight a shadow takes away; the pixel adds it back as far as it is lit.
+  vec3 shadowed = sun * uShadowStrength;
   // The rim glow by the view direction at the corners, blended across the face.
   vec3 toEye = normalize(uCameraPosition - world.xyz);
   float rim = iRim.a > 0.0 ? pow(1.0 - max(dot(n, toEye), 0.0), iEmissive.a) * iRim.a : 0.0;
-  vGlow = iEmissive.rgb + iRim.rgb * rim;
-  // The light's projection is orthographic: no division, and the map's [0, 1] range is in the matrix.
-  vShadowCoord = (uShadowFromWorld * world).xyz;
+  vShaded = iColor.rgb * uAmbient + (sun - shadowed) + iEmissive.rgb + iRim.rgb * rim;
+  vSunAlpha = vec4(shadowed, iColor.a);
+  // The light's projection is orthographic: no division, and the map's [0, 1] range is in the matrix. The
+  // depth bias grows as the face turns from the light.
+  vShadowCoord = (uShadowFromWorld * world).xyz - vec3(0.0, 0.0, mix(0.003, 0.0008, diffuse));
   gl_Position = uViewProjection * world;
 }
 )";
 
+// Meshes that a shadow may fall on. The map's outermost texels are always empty, so a look-up off the map
+// is lit without a test; so is a point beyond its far end.
 constexpr const char* kMeshFragment = R"(
-flat in vec3 vBase;
-flat in vec3 vSun;
-flat in float vDiffuse;
-flat in float vAlpha;
-in vec3 vGlow;
+in vec3 vShaded;
+flat in vec4 vSunAlpha;
 in vec3 vShadowCoord;
-uniform float uShadowStrength;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
-float Lit() {
-  vec3 p = vShadowCoord;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.003, 0.0008, vDiffuse);
-  // One tap: the linear filter compares the four nearest texels (2 x 2 PCF), a quarter of the work of four.
-  return texture(uShadowMap, vec3(p.xy, p.z - bias));
-}
 void main() {
-  float lit = (uShadows != 0 && vDiffuse > 0.0) ? Lit() : 1.0;
-  fragColor = vec4(vBase + vSun * (1.0 - uShadowStrength * (1.0 - lit)) + vGlow, vAlpha);
+  // One tap: the linear filter compares the four nearest texels (2 x 2 PCF), a quarter of the work of four.
+  float lit = texture(uShadowMap, vShadowCoord);
+  lit = vShadowCoord.z >= 1.0 ? 1.0 : lit;
+  fragColor = vec4(vShaded + vSunAlpha.rgb * lit, vSunAlpha.a);
 }
+)";
+
+// Meshes no shadow can reach this frame (most of the floor, usually): the same colour without the look-up,
+// which is most of a lit pixel's cost in software.
+constexpr const char* kMeshLitFragment = R"(
+in vec3 vShaded;
+flat in vec4 vSunAlpha;
+out vec4 fragColor;
+void main() { fragColor = vec4(vShaded + vSunAlpha.rgb, vSunAlpha.a); }
 )";
 
 constexpr const char* kShadowVertex = R"(
@@ -233,12 +235,19 @@ void SetColor4(float* out, const Color& c, float w) {
   out[3] = w;
 }
 
-// Sort keys: blended items last, then mesh and submesh.
+// Sort keys: blended items last; before them the opaque items that read the shadow map after those that
+// do not (a software GL waits at the first draw reading the map until the map is drawn, so the draws before
+// it are binned meanwhile); then mesh and submesh. An item reads the map until found out of every shadow.
 constexpr std::uint32_t kTransparentBit = 1u << 31;
+constexpr std::uint32_t kShadowedBit = 1u << 30;
 std::uint32_t SortKey(bool transparent, int mesh, int subMesh) {
-  return (transparent ? kTransparentBit : 0) | (static_cast<std::uint32_t>(mesh) << 8) |
+  return (transparent ? kTransparentBit : 0) | kShadowedBit | (static_cast<std::uint32_t>(mesh) << 8) |
          static_cast<std::uint32_t>(subMesh + 1);
 }
+
+// The shadow map's texels a caster may cover: all but the outermost ring, which stays empty so that a
+// look-up off the map finds nothing in front of it.
+constexpr int kShadowBorder = 1;
 
 }  // namespace
 
@@ -336,8 +345,53 @@ int Renderer::MeshIndex(const MeshKey& key) {
   }
   // A capsule key without a height is the stretchable capsule (a normalised key always has one).
   const bool stretchable = key.kind == MeshKind::Capsule && key.capsuleHeight == 0;
-  meshes_.push_back({key, std::make_unique<GpuMesh>(stretchable ? MeshData::StretchableCapsule(key.segments)
-                                                                : MeshData::Build(key))});
+  const MeshData data = stretchable ? MeshData::StretchableCapsule(key.segments) : MeshData::Build(key);
+  MeshEntry entry{key, std::make_unique<GpuMesh>(data), {}, {}};
+  // The whole mesh's box, then each submesh's: the shadow test needs the floor's top apart from its sides.
+  auto boundsOf = [&](std::size_t first, std::size_t count) {
+    Box b{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
+    const std::vector<MeshVertex>& vertices = data.Vertices();
+    const std::vector<std::uint32_t>& indices = data.Indices();
+    for (std::size_t i = first; i < first + count && i < indices.size(); ++i) {
+      if (indices[i] >= vertices.size()) continue;
+      b.lo = glm::min(b.lo, vertices[indices[i]].position);
+      b.hi = glm::max(b.hi, vertices[indices[i]].position);
+    }
+    return b.lo.x <= b.hi.x ? b : Box{};
+  };
+  // Faces grouped by normal, for the shadow test: a part lit from one side (the floor's top) need not count
+  // its far side (the bottom of the same submesh). Round parts have too many normals: one group.
+  constexpr std::size_t kMaxFacings = 8;
+  auto facingsOf = [&](std::size_t first, std::size_t count) {
+    std::vector<Facing> groups;
+    const std::vector<MeshVertex>& vertices = data.Vertices();
+    const std::vector<std::uint32_t>& indices = data.Indices();
+    for (std::size_t i = first; i + 2 < first + count + 0 && i + 2 < indices.size(); i += 3) {
+      if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
+          indices[i + 2] >= vertices.size())
+        continue;
+      const Vec3 n = vertices[indices[i]].normal;
+      auto same = [&](const Facing& f) { return glm::dot(f.normal, n) > 0.9999f; };
+      auto group = std::find_if(groups.begin(), groups.end(), same);
+      if (group == groups.end()) {
+        if (groups.size() == kMaxFacings) return std::vector<Facing>{{Vec3(0), boundsOf(first, count)}};
+        groups.push_back({n, {vertices[indices[i]].position, vertices[indices[i]].position}});
+        group = groups.end() - 1;
+      }
+      for (std::size_t k = i; k < i + 3; ++k) {
+        group->box.lo = glm::min(group->box.lo, vertices[indices[k]].position);
+        group->box.hi = glm::max(group->box.hi, vertices[indices[k]].position);
+      }
+    }
+    return groups;
+  };
+  entry.bounds.push_back(boundsOf(0, data.Indices().size()));
+  entry.facings.push_back(facingsOf(0, data.Indices().size()));
+  for (const SubMesh& sub : data.SubMeshes()) {
+    entry.bounds.push_back(boundsOf(sub.firstIndex, sub.indexCount));
+    entry.facings.push_back(facingsOf(sub.firstIndex, sub.indexCount));
+  }
+  meshes_.push_back(std::move(entry));
   return static_cast<int>(meshes_.size() - 1);
 }
 
@@ -416,11 +470,92 @@ void Renderer::Gather(World& world) {
   }
 }
 
+Renderer::LightBox Renderer::LightBoxOf(const DrawItem& item, const Mat4& lightViewProjection,
+                                        const Vec3* towardLight) const {
+  const MeshEntry& entry =
+      meshes_[static_cast<std::size_t>((item.sortKey & ~(kTransparentBit | kShadowedBit)) >> 8)];
+  const std::size_t part = std::min<std::size_t>(item.sortKey & 0xFF, entry.bounds.size() - 1);
+  Mat4 model = glm::make_mat4(item.instance.model);
+  model[0][3] = 0;
+  // A capsule's halves move apart by its stretch (the first column's w).
+  const float stretch = item.instance.model[3];
+  LightBox box{{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())},
+               std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::lowest()};
+  auto add = [&](Box local) {
+    local.lo.y -= stretch;
+    local.hi.y += stretch;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p((corner & 1) != 0 ? local.hi.x : local.lo.x, (corner & 2) != 0 ? local.hi.y : local.lo.y,
+                   (corner & 4) != 0 ? local.hi.z : local.lo.z);
+      const Vec4 world = model * Vec4(p, 1);
+      const Vec3 clip(lightViewProjection * world);  // orthographic: w stays 1
+      box.clip.lo = glm::min(box.clip.lo, clip);
+      box.clip.hi = glm::max(box.clip.hi, clip);
+      box.minY = std::min(box.minY, world.y);
+      box.maxY = std::max(box.maxY, world.y);
+    }
+  };
+  // A face turns toward the light when its normal, taken to the world by the inverse transpose, meets the
+  // light's direction: the same as the local normal meeting the direction taken back by the inverse.
+  const glm::mat3 linear(model);
+  const float det = glm::determinant(linear);
+  if (towardLight == nullptr || !std::isfinite(det) || std::abs(det) < 1e-12f) {
+    add(entry.bounds[part]);
+    return box;
+  }
+  const Vec3 localLight = glm::inverse(linear) * *towardLight;
+  for (const Facing& f : entry.facings[part]) {
+    if (f.normal == Vec3(0) || glm::dot(f.normal, localLight) > 0) add(f.box);
+  }
+  return box;
+}
+
+void Renderer::MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardLight, float shadowDistance) {
+  casterBoxes_.clear();
+  for (const DrawItem& caster : shadowItems_) {
+    const LightBox box = LightBoxOf(caster, lightViewProjection);
+    if (IsFinite(box.clip.lo) && IsFinite(box.clip.hi)) casterBoxes_.push_back(box);
+  }
+  // The 2 x 2 filter reads a texel beyond the one a point falls in: a caster that near counts.
+  const float texel = 2.0f / static_cast<float>(kShadowMapSize);  // in the light's clip space
+  const float reach = 3 * texel;
+  // With the light above, a ray from a point toward it only rises, so what lies wholly below the point
+  // cannot shade it. The filter's neighbouring texels look along rays up to `spread` m to the side, and a
+  // point counts as shaded only when the map's depth is nearer by the bias (at least 0.0008 of the 200 m the
+  // map spans): that gives slack, which only a very low sun or a very wide map would use up.
+  const float spread = 2.2f * shadowDistance / static_cast<float>(kShadowMapSize);
+  const bool fromAbove = towardLight.y > 0.01f;
+  const float slack = std::min(0.0f, 0.0008f * kShadowDepthRange * towardLight.y - spread);
+  for (DrawItem& item : items_) {
+    if ((item.sortKey & kTransparentBit) != 0) continue;
+    const LightBox r = LightBoxOf(item, lightViewProjection, &towardLight);
+    if (r.minY > r.maxY) {  // no face toward the light: unlit wherever it is
+      item.sortKey &= ~kShadowedBit;
+      continue;
+    }
+    if (!IsFinite(r.clip.lo) || !IsFinite(r.clip.hi)) continue;
+    // Off the map, or wholly beyond its far end: the look-up would say lit.
+    bool reached = r.clip.hi.x > -1 && r.clip.lo.x < 1 && r.clip.hi.y > -1 && r.clip.lo.y < 1 &&
+                   r.clip.lo.z < 1.0f + 2 * 0.003f;
+    if (reached) {
+      reached = std::any_of(casterBoxes_.begin(), casterBoxes_.end(), [&](const LightBox& c) {
+        if (fromAbove && c.maxY <= r.minY + slack) return false;
+        if (c.clip.lo.z >= r.clip.hi.z) return false;
+        return c.clip.hi.x + reach > r.clip.lo.x && c.clip.lo.x - reach < r.clip.hi.x &&
+               c.clip.hi.y + reach > r.clip.lo.y && c.clip.lo.y - reach < r.clip.hi.y;
+      });
+    }
+    if (!reached) item.sortKey &= ~kShadowedBit;
+  }
+}
+
 void Renderer::BuildBatches() {
-  // Opaque front to back within a batch does not matter to instancing; blended ones go back to front.
+  // Opaque items nearest first, so that what they hide fails the depth test before it is shaded; blended ones
+  // farthest first.
   auto order = [](const DrawItem& a, const DrawItem& b) {
     if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
-    return (a.sortKey & kTransparentBit) != 0 && a.depth > b.depth;
+    return (a.sortKey & kTransparentBit) != 0 ? a.depth > b.depth : a.depth < b.depth;
   };
   std::sort(items_.begin(), items_.end(), order);
   std::sort(shadowItems_.begin(), shadowItems_.end(), order);
@@ -432,9 +567,10 @@ void Renderer::BuildBatches() {
       if (batches.empty() || batches.back().sortKey != item.sortKey) {
         Batch b;
         b.sortKey = item.sortKey;
-        b.mesh = static_cast<int>((item.sortKey & ~kTransparentBit) >> 8);
+        b.mesh = static_cast<int>((item.sortKey & ~(kTransparentBit | kShadowedBit)) >> 8);
         b.subMesh = static_cast<int>(item.sortKey & 0xFF) - 1;
         b.transparent = (item.sortKey & kTransparentBit) != 0;
+        b.shadowed = (item.sortKey & kShadowedBit) != 0;
         b.first = instances_.size();
         batches.push_back(b);
       }
@@ -518,7 +654,6 @@ void Renderer::Render(World& world, int width, int height) {
   nearClip_ = view.nearClip;
 
   Gather(world);
-  BuildBatches();
 
   Vec3 towardLight = -SafeNormalize(kDefaultLightTravel);
   float shadowDistance = 30.0f;
@@ -530,50 +665,70 @@ void Renderer::Render(World& world, int width, int height) {
     shadows = shadows && light_->shadows;
   }
   const Mat4 lightViewProjection = LightViewProjection(view, towardLight, shadowDistance);
+  // The first frame draws every mesh with the look-up, so that start-up compiles one mesh program.
+  const bool lit = frames_ > 0 && Compiled(litMeshShader_, "mesh lit", kMeshVertex, kMeshLitFragment);
+  ++frames_;
+  if (lit) {
+    if (shadows) {
+      MarkShadowReceivers(lightViewProjection, towardLight, shadowDistance);
+    } else {
+      for (DrawItem& item : items_) item.sortKey &= ~kShadowedBit;
+    }
+  }
+  BuildBatches();
 
   glDisable(GL_SCISSOR_TEST);
   glFrontFace(GL_CW);  // our world is left-handed: outward faces run clockwise on screen
   if (shadows) DrawShadows(lightViewProjection);
 
   BindOutput();
-  // Depth only: the sky is drawn over every pixel the meshes leave, so no colour survives from before.
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
+  // The sky first over every pixel, without the depth test (its cost per pixel is mostly that test), then the
+  // meshes over it: the same picture as drawing it behind them, and no colour survives from before.
+  DrawSky(view);
 
-  glUseProgram(meshShader_.Id());
   const Color lightColor = light_ != nullptr ? light_->color : DirectionalLight{}.color;
   const float intensity = light_ != nullptr ? std::clamp(Finite(light_->intensity, 1.0f), 0.0f, 8.0f) : 1.0f;
   const Color ambient = settings_ != nullptr ? settings_->ambientColor : RenderSettings{}.ambientColor;
-  glUniform3fv(meshShader_.Uniform("uTowardLight"), 1, glm::value_ptr(towardLight));
   const Vec3 lightRgb = Rgb(lightColor) * intensity;
-  glUniform3fv(meshShader_.Uniform("uLightColor"), 1, glm::value_ptr(lightRgb));
   const Vec3 ambientRgb = Rgb(ambient);
-  glUniform3fv(meshShader_.Uniform("uAmbient"), 1, glm::value_ptr(ambientRgb));
-  glUniform3fv(meshShader_.Uniform("uCameraPosition"), 1, glm::value_ptr(view.position));
-  glUniform1f(meshShader_.Uniform("uShadowStrength"),
-              light_ != nullptr ? std::clamp(Finite(light_->shadowStrength, 0.6f), 0.0f, 1.0f) : 0.6f);
-  glUniform1i(meshShader_.Uniform("uShadows"), shadows ? 1 : 0);
-  glUniform1i(meshShader_.Uniform("uShadowMap"), 1);
+  const float strength =
+      shadows ? (light_ != nullptr ? std::clamp(Finite(light_->shadowStrength, 0.6f), 0.0f, 1.0f) : 0.6f)
+              : 0.0f;
+  // From the light's clip space to the shadow map's texture coordinates and depth, [0, 1] each.
+  const Mat4 toMap = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+  const Mat4 shadowFromWorld = toMap * lightViewProjection;
+  for (const ShaderProgram* program : {&meshShader_, &litMeshShader_.program}) {
+    if (!program->Valid()) continue;
+    glUseProgram(program->Id());
+    glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(program->Uniform("uShadowFromWorld"), 1, GL_FALSE, glm::value_ptr(shadowFromWorld));
+    glUniform3fv(program->Uniform("uTowardLight"), 1, glm::value_ptr(towardLight));
+    glUniform3fv(program->Uniform("uLightColor"), 1, glm::value_ptr(lightRgb));
+    glUniform3fv(program->Uniform("uAmbient"), 1, glm::value_ptr(ambientRgb));
+    glUniform3fv(program->Uniform("uCameraPosition"), 1, glm::value_ptr(view.position));
+    glUniform1f(program->Uniform("uShadowStrength"), strength);
+    glUniform1i(program->Uniform("uShadowMap"), 1);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowDepth_);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  DrawMeshes(viewProjection, lightViewProjection, view, false);
-  // The sky after the opaque meshes, at the far plane behind them: only the pixels they left get shaded.
-  DrawSky(view);
+  DrawMeshes(false);
 
   glEnable(GL_BLEND);
   // Colour blends over; alpha accumulates coverage, so the target keeps alpha 1 where anything opaque was.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   DrawParticlesAndLines(viewProjection, view);
-  glUseProgram(meshShader_.Id());
-  DrawMeshes(viewProjection, lightViewProjection, view, true);
+  DrawMeshes(true);
   glDepthMask(GL_TRUE);
 
   glDisable(GL_DEPTH_TEST);
@@ -598,6 +753,9 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
   glCullFace(GL_BACK);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(kShadowBorder, kShadowBorder, kShadowMapSize - 2 * kShadowBorder,
+            kShadowMapSize - 2 * kShadowBorder);
   glUseProgram(shadowShader_.Id());
   glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProjection"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProjection));
@@ -607,6 +765,7 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
     mesh.Draw(b.subMesh, b.count);
     ++stats_.drawCalls;
   }
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -625,8 +784,7 @@ void Renderer::DrawSky(const CameraView& view) {
   glUniform3fv(skyShader_.Uniform("uBottom"), 1, glm::value_ptr(bottom));
   glUniform1i(skyShader_.Uniform("uColumns"), kSkyColumns);
   glUniform1i(skyShader_.Uniform("uRows"), kSkyRows);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -636,21 +794,21 @@ void Renderer::DrawSky(const CameraView& view) {
   glEnable(GL_CULL_FACE);
 }
 
-void Renderer::DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProjection, const CameraView& view,
-                          bool transparent) {
-  (void)view;
-  glUniformMatrix4fv(meshShader_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-  // From the light's clip space to the shadow map's texture coordinates and depth, [0, 1] each.
-  const Mat4 toMap = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-  const Mat4 shadowFromWorld = toMap * lightViewProjection;
-  glUniformMatrix4fv(meshShader_.Uniform("uShadowFromWorld"), 1, GL_FALSE, glm::value_ptr(shadowFromWorld));
+void Renderer::DrawMeshes(bool transparent) {
+  GLuint program = 0;
   for (const Batch& b : batches_) {
     if (b.transparent != transparent) continue;
+    const ShaderProgram& wanted = b.shadowed ? meshShader_ : litMeshShader_.program;
+    if (wanted.Id() != program) {
+      program = wanted.Id();
+      glUseProgram(program);
+    }
     const GpuMesh& mesh = *meshes_[static_cast<std::size_t>(b.mesh)].mesh;
     mesh.Bind(instanceBuffer_, b.first * sizeof(MeshInstance));
     mesh.Draw(b.subMesh, b.count);
     ++stats_.drawCalls;
     stats_.triangles += mesh.TriangleCount(b.subMesh) * b.count;
+    if (!b.shadowed) stats_.unshadowedInstances += b.count;
   }
 }
 

@@ -56,6 +56,7 @@ class Renderer {
   struct Stats {
     int drawCalls = 0;
     int meshInstances = 0;
+    int unshadowedInstances = 0;  ///< drawn without the shadow look-up: no caster can reach them
     int triangles = 0;
     int particles = 0;
     int uiDraws = 0;
@@ -90,20 +91,40 @@ class Renderer {
   [[nodiscard]] const FrameBuffer& Target() const { return target_; }
 
  private:
+  /// An axis-aligned box, m.
+  struct Box {
+    Vec3 lo{0};
+    Vec3 hi{0};
+  };
+  /// The faces of a part that share a normal, or all of them (`normal` 0) when it has too many normals.
+  struct Facing {
+    Vec3 normal{0};
+    Box box;
+  };
   struct MeshEntry {
     MeshKey key;
     std::unique_ptr<GpuMesh> mesh;
+    /// Of the unit shape, per part: the whole mesh, then each submesh.
+    std::vector<Box> bounds;
+    std::vector<std::vector<Facing>> facings;
   };
   struct DrawItem {
-    std::uint32_t sortKey = 0;  ///< transparent, mesh, submesh: equal keys draw together
-    float depth = 0;            ///< m along the view, for blended items
+    std::uint32_t sortKey = 0;  ///< transparent, shadowed, mesh, submesh: equal keys draw together
+    float depth = 0;            ///< m along the view: opaque items nearest first, blended ones farthest first
     MeshInstance instance;
+  };
+  /// Where a drawn part lies for the shadow test: the light's clip space (x, y across the map, z from the
+  /// light) and its height in the world.
+  struct LightBox {
+    Box clip;
+    float minY = 0, maxY = 0;  ///< m
   };
   struct Batch {
     std::uint32_t sortKey = 0;
     int mesh = 0;
     int subMesh = -1;
     bool transparent = false;
+    bool shadowed = true;   ///< drawn with the shadow look-up
     std::size_t first = 0;  ///< instance index
     int count = 0;
   };
@@ -124,11 +145,19 @@ class Renderer {
   void Gather(World& world);
   void AddMesh(const MeshRenderer& renderer);
   int MeshIndex(const MeshKey& key);
+  /// The box around an item's part in light space and in height; for a receiver only around the faces
+  /// that turn toward the light (`towardLight`), the others being unlit whatever the map holds.
+  [[nodiscard]] LightBox LightBoxOf(const DrawItem& item, const Mat4& lightViewProjection,
+                                    const Vec3* towardLight = nullptr) const;
+  /// Marks the opaque items a shadow may fall on this frame; the rest are drawn without the look-up. An
+  /// item is left out only when no caster can be between it and the light: every caster is clear of it
+  /// across the map or farther from the light, or lies below it while the light shines from above.
+  void MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardLight, float shadowDistance);
   void BuildBatches();
   void DrawShadows(const Mat4& lightViewProjection);
   void DrawSky(const CameraView& view);
-  void DrawMeshes(const Mat4& viewProjection, const Mat4& lightViewProjection, const CameraView& view,
-                  bool transparent);
+  /// The opaque or the blended batches, each with the program its shadow needs.
+  void DrawMeshes(bool transparent);
   void DrawParticlesAndLines(const Mat4& viewProjection, const CameraView& view);
   /// Maps an element's own units to window pixels (defined with the UI pass).
   struct UiMap;
@@ -163,6 +192,8 @@ class Renderer {
 
   ShaderProgram meshShader_, shadowShader_, skyShader_, uiShader_;
   LazyProgram particleShader_, lineShader_;
+  LazyProgram litMeshShader_;  ///< meshes out of every shadow: from the second frame on
+  int frames_ = 0;
   GLuint shadowFbo_ = 0;
   GLuint shadowDepth_ = 0;
   GLuint emptyVao_ = 0;
@@ -183,6 +214,7 @@ class Renderer {
   // Reused every frame.
   std::vector<DrawItem> items_;
   std::vector<DrawItem> shadowItems_;  ///< the shadow casters' shapes (no material)
+  std::vector<LightBox> casterBoxes_;
   std::vector<MeshInstance> instances_;
   std::vector<Batch> batches_;
   std::vector<Batch> shadowBatches_;

@@ -190,6 +190,57 @@ TEST_F(RendererTest, AHundredTilesOfOneMeshAreOneInstancedDraw) {
   EXPECT_EQ(s.drawCalls, 3);
 }
 
+TEST_F(RendererTest, MeshesOutOfEveryShadowSkipTheLookUpWithoutChangingThePicture) {
+  // From the second frame on, what no caster can reach is drawn without the shadow look-up. Casters of every
+  // kind over a floor of tiles (whose top shares its submesh with the unlit bottom), a slab lying on a tile,
+  // a plank tilted toward the light, a lower tile partly under an upper one, a box out by the map's edge: a
+  // receiver wrongly left out loses its shadow, and the two frames differ.
+  SceneRunner run;
+  AddMaterial(run.GetWorld(), "TestTop", R"({"color": "#e0c040"})");
+  AddMaterial(run.GetWorld(), "TestSide", R"({"color": "#806020"})");
+  std::string objects = R"(
+    {"name": "Main Camera", "position": [0, 7, -7], "rotation": [45, 0, 0],
+     "components": [{"type": "CameraBrain", "blendTime": 0}]},
+    {"name": "Cam", "position": [0, 7, -7], "rotation": [45, 0, 0],
+     "components": [{"type": "VirtualCamera", "fieldOfView": 50}]},
+    {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight", "shadowDistance": 12}]},
+    {"name": "Ball", "position": [-1, 1.5, 0], "components": [{"type": "MeshRenderer", "mesh": "Sphere"}]},
+    {"name": "Limb", "position": [1.5, 0.8, -0.5], "rotation": [0, 30, 90],
+     "components": [{"type": "MeshRenderer", "mesh": "Capsule", "size": [0.4, 1.6, 0.4]}]},
+    {"name": "Plank", "position": [0.5, 0.6, 2], "rotation": [0, 0, -25],
+     "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [2, 0.1, 0.8]}]},
+    {"name": "Crate", "position": [0.5, 1.6, 2], "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [0.5, 0.5, 0.5]}]},
+    {"name": "Slab", "position": [-0.4, 0.1, -1.2], "rotation": [0, 20, 0],
+     "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [0.6, 0.2, 0.6]}]},
+    {"name": "Low", "position": [-1.2, -0.9, -4.6], "components": [{"type": "MeshRenderer", "mesh": "HexPrism",
+      "size": [2, 0.6, 2], "materials": ["TestSide", "TestTop"]}]},
+    {"name": "Far", "position": [9, 0.5, 8], "components": [{"type": "MeshRenderer", "mesh": "Box"}]})";
+  for (int i = 0; i < 25; ++i) {
+    objects += R"(, {"name": "Tile", "position": [)" + std::to_string((i % 5 - 2) * 1.8 + (i / 5 % 2) * 0.9) +
+               ", -0.3, " + std::to_string((i / 5 - 2) * 1.6) +
+               R"(], "components": [{"type": "MeshRenderer", "mesh": "HexPrism", "size": [2, 0.6, 2],
+                  "materials": ["TestSide", "TestTop"]}]})";
+  }
+  const Picture first = Shoot(run, objects);
+  EXPECT_EQ(renderer_->LastStats().unshadowedInstances, 0) << "the first frame compiles one mesh program";
+  renderer_->Render(run.GetWorld(), 540, 960);
+  const Picture second = renderer_->ReadPicture();
+  const Renderer::Stats& s = renderer_->LastStats();
+  EXPECT_GT(s.unshadowedInstances, 10) << "most tiles' tops are out of every shadow";
+  EXPECT_LT(s.unshadowedInstances, s.meshInstances);
+  int differing = 0, shaded = 0;
+  for (int y = 0; y < second.Height(); ++y) {
+    for (int x = 0; x < second.Width(); ++x) {
+      const Color32 a = first.At(x, y), b = second.At(x, y);
+      differing += !Near(a, b.r, b.g, b.b, 1);
+      // The tops' colour in shadow: dimmer than lit, the same hue.
+      shaded += b.r > 60 && b.r < 150 && b.b < 40 && b.g * 10 > b.r * 6;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(shaded, 500) << "shadows fall on the tiles";
+}
+
 TEST_F(RendererTest, TextParticlesAndPolylinesShowTheirColours) {
   SceneRunner run;
   const Picture p = Shoot(run, std::string(kCamera) + R"(,
