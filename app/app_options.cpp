@@ -86,7 +86,7 @@ std::string Usage() {
          "  --seed N            fix the random source (default: seeded from entropy)\n"
          "  --headless          no window and no audio device; fixed 1/60 s frames, as fast as possible;\n"
          "                      without --seconds it stops when the level is loaded again after a match,\n"
-         "                      when the end panel's \"No thanks\" shows, when the match has stood\n"
+         "                      when the end panel's \"No thanks\" shows, when the game has stood\n"
          "                      paused for 5 s with no script line left, or after 300 s of game time\n"
          "  --seconds S         run S seconds of game time, then quit\n"
          "  --bot               the built-in player taps play, walks, throws and spins the reward wheel\n"

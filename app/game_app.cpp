@@ -197,7 +197,7 @@ bool GameApp::OnAfterFrame() {
     pausedSince_ = now;
   } else if (now - *pausedSince_ >= kHeadlessPauseLimit - 1e-9 &&
              (!scriptPlayer_ || scriptPlayer_->Finished())) {
-    engine::LogWarning("the match has stood paused for ", kHeadlessPauseLimit,
+    engine::LogWarning("the game has stood paused for ", kHeadlessPauseLimit,
                        " s with nothing left to resume it: the headless run ends");
     return true;
   }
