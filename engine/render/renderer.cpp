@@ -207,6 +207,14 @@ void main() {
 }
 )";
 
+// Plain rectangles without the texture look-up: the same colour, at a fraction of a software rasteriser's
+// cost per pixel, which counts for panels over the whole window.
+constexpr const char* kUiSolidFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -733,6 +741,7 @@ void Renderer::Render(World& world, int width, int height) {
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  solidUi_ = frames_ > 1 && Compiled(uiSolidShader_, "ui solid", kUiVertex, kUiSolidFragment);
   DrawUi(world);
 
   glDisable(GL_BLEND);

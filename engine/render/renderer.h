@@ -193,6 +193,8 @@ class Renderer {
   ShaderProgram meshShader_, shadowShader_, skyShader_, uiShader_;
   LazyProgram particleShader_, lineShader_;
   LazyProgram litMeshShader_;  ///< meshes out of every shadow: from the second frame on
+  LazyProgram uiSolidShader_;  ///< large plain UI rectangles: from the second frame on
+  bool solidUi_ = false;       ///< this frame draws large plain rectangles without a texture
   int frames_ = 0;
   GLuint shadowFbo_ = 0;
   GLuint shadowDepth_ = 0;

@@ -21,7 +21,8 @@
 namespace engine {
 namespace {
 
-constexpr float kMaxFontSize = 2000.0f;  // canvas units; larger (or NaN) sizes are clamped
+constexpr float kMaxFontSize = 2000.0f;          // canvas units; larger (or NaN) sizes are clamped
+constexpr float kSolidUiArea = 256.0f * 256.0f;  // px^2: plain rectangles this large draw without a texture
 
 /// The UV of a point of `rect` when the whole texture spans it (v runs from the top row down).
 Vec2 UvIn(const UiRect& rect, Vec2 p) {
@@ -108,10 +109,10 @@ void Renderer::DrawUi(World& world) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  stats_.uiDraws = worldUi_.Draw(uiShader_, screen_);
+  stats_.uiDraws = worldUi_.Draw(uiShader_, uiSolidShader_.program, screen_);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  stats_.uiDraws += ui_.Draw(uiShader_, screen_);
+  stats_.uiDraws += ui_.Draw(uiShader_, uiSolidShader_.program, screen_);
   stats_.drawCalls += stats_.uiDraws;
 }
 
@@ -153,8 +154,13 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   const std::shared_ptr<const Sprite>& sprite = image.sprite.asset;
   const GLuint texture = TextureFor(sprite);
   const bool plain = texture == 0;
-  if (plain) {
+  // A plain colour rides with the glyphs (the atlas's white texel) so that small rectangles and text are one
+  // draw; a large one is worth a draw of its own without the texture.
+  auto plainTexture = [&]() {
     adding_->SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id(), font_->Valid());
+  };
+  if (plain) {
+    plainTexture();
   } else {
     adding_->SetTexture(texture, false);
   }
@@ -164,7 +170,18 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   };
   auto quad = [&](const UiRect& r) {
     if (r.max.x <= r.min.x || r.max.y <= r.min.y) return;
-    adding_->AddQuad({vertex(r.min), vertex({r.min.x, r.max.y}), vertex(r.max), vertex({r.max.x, r.min.y})});
+    const std::array<UiBatch::Vertex, 4> corners{vertex(r.min), vertex({r.min.x, r.max.y}), vertex(r.max),
+                                                 vertex({r.max.x, r.min.y})};
+    if (plain && solidUi_) {
+      const Vec2 a(corners[2].position - corners[0].position), b(corners[3].position - corners[1].position);
+      const float area = std::abs(a.x * b.y - a.y * b.x) * 0.5f;  // px^2
+      if (area >= kSolidUiArea) {
+        adding_->SetTexture(0, false);
+      } else {
+        plainTexture();
+      }
+    }
+    adding_->AddQuad(corners);
   };
 
   switch (image.fillMethod) {

@@ -52,7 +52,7 @@ void UiBatch::AddQuad(const std::array<Vertex, 4>& q) {
   AddTriangle(q[0], q[2], q[3]);
 }
 
-int UiBatch::Draw(const ShaderProgram& program, Vec2 screenSize) {
+int UiBatch::Draw(const ShaderProgram& program, const ShaderProgram& solid, Vec2 screenSize) {
   if (vertices_.empty() || !program.Valid()) return 0;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
@@ -63,15 +63,27 @@ int UiBatch::Draw(const ShaderProgram& program, Vec2 screenSize) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                   vertices_.data());
+  if (solid.Valid()) {
+    glUseProgram(solid.Id());
+    glUniform2f(solid.Uniform("uScreenSize"), screenSize.x, screenSize.y);
+  }
   glUseProgram(program.Id());
   glUniform2f(program.Uniform("uScreenSize"), screenSize.x, screenSize.y);
   glUniform1i(program.Uniform("uTexture"), 0);
   const GLint coverage = program.Uniform("uCoverage");
   glActiveTexture(GL_TEXTURE0);
   int draws = 0;
+  GLuint current = program.Id();
   for (const Run& r : runs_) {
-    glBindTexture(GL_TEXTURE_2D, r.texture);
-    glUniform1i(coverage, r.coverage ? 1 : 0);
+    const GLuint wanted = r.texture == 0 && solid.Valid() ? solid.Id() : program.Id();
+    if (wanted != current) {
+      current = wanted;
+      glUseProgram(current);
+    }
+    if (current == program.Id()) {
+      glBindTexture(GL_TEXTURE_2D, r.texture);
+      glUniform1i(coverage, r.coverage ? 1 : 0);
+    }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     ++draws;
   }

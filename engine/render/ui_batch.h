@@ -32,14 +32,15 @@ class UiBatch {
   UiBatch& operator=(const UiBatch&) = delete;
 
   void Clear();
-  /// `coverage` textures (the glyph atlas) tint with `color` and use their red channel as alpha.
+  /// `coverage` textures (the glyph atlas) tint with `color` and use their red channel as alpha; texture 0
+  /// is a plain colour, drawn by the solid program.
   void SetTexture(GLuint texture, bool coverage);
   void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
   /// Corners in order around the quad.
   void AddQuad(const std::array<Vertex, 4>& corners);
-  /// Draws every run with `program` (the UI shader) over a window of `screenSize` pixels; returns the draws
-  /// made.
-  int Draw(const ShaderProgram& program, Vec2 screenSize);
+  /// Draws every run with `program` (the UI shader), the plain ones with `solid`, over a window of
+  /// `screenSize` pixels; returns the draws made.
+  int Draw(const ShaderProgram& program, const ShaderProgram& solid, Vec2 screenSize);
   [[nodiscard]] bool Empty() const { return vertices_.empty(); }
 
  private:

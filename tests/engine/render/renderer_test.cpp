@@ -241,6 +241,42 @@ TEST_F(RendererTest, MeshesOutOfEveryShadowSkipTheLookUpWithoutChangingThePictur
   EXPECT_GT(shaded, 500) << "shadows fall on the tiles";
 }
 
+TEST_F(RendererTest, LargePlainPanelsDrawWithoutTheTextureAndLookTheSame) {
+  // From the third frame on, a plain rectangle the size of a panel is a draw of its own without the texture;
+  // small ones stay with the text. A dimmed backdrop over a box, a label on it and a small swatch.
+  SceneRunner run;
+  AddMaterial(run.GetWorld(), "TestGlowRed", R"({"color": [0, 0, 0, 1], "emissive": [1, 0, 0, 1]})");
+  const std::string objects = std::string(kCamera) + R"(,
+    {"name": "Box", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.5, 1.5, 1.5],
+                                    "materials": ["TestGlowRed"]}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Backdrop", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+        {"type": "Image", "color": "#10182090"}]},
+      {"name": "Swatch", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [60, 60]},
+        {"type": "Image", "color": "#00ff00"}]},
+      {"name": "Label", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 120]},
+        {"type": "TextLabel", "text": "Wa", "fontSize": 100, "color": "#ffffff"}]}]})";
+  const Picture first = Shoot(run, objects);
+  const int firstDraws = renderer_->LastStats().uiDraws;
+  renderer_->Render(run.GetWorld(), 540, 960);
+  renderer_->Render(run.GetWorld(), 540, 960);
+  const Picture third = renderer_->ReadPicture();
+  EXPECT_EQ(renderer_->LastStats().uiDraws, firstDraws + 1) << "the backdrop alone leaves the text's draw";
+  int differing = 0;
+  for (int y = 0; y < third.Height(); ++y) {
+    for (int x = 0; x < third.Width(); ++x) {
+      const Color32 a = first.At(x, y), b = third.At(x, y);
+      differing += !Near(a, b.r, b.g, b.b, 1);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(Near(third.At(270, 480), 120, 14, 18, 2))
+      << "the box under the backdrop: " << Describe(third.At(270, 480));
+}
+
 TEST_F(RendererTest, TextParticlesAndPolylinesShowTheirColours) {
   SceneRunner run;
   const Picture p = Shoot(run, std::string(kCamera) + R"(,
