@@ -131,6 +131,10 @@ class Renderer {
   struct SpriteTexture {
     std::weak_ptr<const Sprite> sprite;
     Texture texture;
+    /// A panel's stretched middle when every texel the filter reads there is one colour (rounded panels):
+    /// drawn plain, without the texture.
+    bool plainMiddle = false;
+    Color32 middle{};
   };
   struct LineVertex {
     Vec3 position{0};
@@ -170,8 +174,8 @@ class Renderer {
   /// The glyphs of `text` from `x` along `baseline`, `size` canvas units per em; returns where the pen ends.
   float AddGlyphs(std::string_view text, float x, float baseline, float size, Color32 tint, const UiMap& map);
   void AddIndicator(const OffScreenIndicator& indicator, float canvasScale);
-  /// The GL texture of a sprite (uploaded on first use), or 0 for none.
-  GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite);
+  /// The GL texture of a sprite (uploaded on first use), or 0 for none; `entry` gets its record.
+  GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite, const SpriteTexture** entry = nullptr);
   [[nodiscard]] Mat4 LightViewProjection(const CameraView& view, Vec3 towardLight, float distance) const;
 
   /// Binds the framebuffer the frame is drawn into, with its viewport.

@@ -62,15 +62,36 @@ struct Renderer::UiMap {
   }
 };
 
-GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite) {
+GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite, const SpriteTexture** entry) {
   if (sprite == nullptr || sprite->Width() <= 0 || sprite->Height() <= 0) return 0;
   for (const SpriteTexture& t : spriteTextures_) {
     // Same owner: the same sprite (a live sprite never shares a control block with a freed one).
-    if (!t.sprite.owner_before(sprite) && !sprite.owner_before(t.sprite)) return t.texture.Id();
+    if (!t.sprite.owner_before(sprite) && !sprite.owner_before(t.sprite)) {
+      if (entry != nullptr) *entry = &t;
+      return t.texture.Id();
+    }
   }
   std::erase_if(spriteTextures_, [](const SpriteTexture& t) { return t.sprite.expired(); });
-  spriteTextures_.push_back({sprite, Texture(sprite->Width(), sprite->Height(), Texture::Format::Rgba8,
-                                             sprite->Pixels().data(), true)});
+  SpriteTexture t{sprite, Texture(sprite->Width(), sprite->Height(), Texture::Format::Rgba8,
+                                  sprite->Pixels().data(), true)};
+  // The middle's texels, with the one beyond each edge that the linear filter blends in.
+  const Vec4 border = sprite->Border();
+  if (border != Vec4(0) && IsFinite(border)) {
+    const int w = sprite->Width(), h = sprite->Height();
+    const int x0 = std::clamp(static_cast<int>(std::floor(border.x)) - 1, 0, w - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(static_cast<float>(w) - border.z)), 0, w - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(border.w)) - 1, 0, h - 1);  // rows from the top
+    const int y1 = std::clamp(static_cast<int>(std::ceil(static_cast<float>(h) - border.y)), 0, h - 1);
+    const Color32 first = sprite->PixelAt(x0, y0);
+    bool same = x0 <= x1 && y0 <= y1;
+    for (int y = y0; y <= y1 && same; ++y) {
+      for (int x = x0; x <= x1 && same; ++x) same = sprite->PixelAt(x, y) == first;
+    }
+    t.plainMiddle = same;
+    t.middle = first;
+  }
+  spriteTextures_.push_back(std::move(t));
+  if (entry != nullptr) *entry = &spriteTextures_.back();
   return spriteTextures_.back().texture.Id();
 }
 
@@ -152,7 +173,8 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   if (tint.a == 0) return;
 
   const std::shared_ptr<const Sprite>& sprite = image.sprite.asset;
-  const GLuint texture = TextureFor(sprite);
+  const SpriteTexture* record = nullptr;
+  const GLuint texture = TextureFor(sprite, &record);
   const bool plain = texture == 0;
   // A plain colour rides with the glyphs (the atlas's white texel) so that small rectangles and text are one
   // draw; a large one is worth a draw of its own without the texture.
@@ -203,14 +225,32 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
       const float ys[4] = {full.min.y, full.min.y + border.y * sy, full.max.y - border.w * sy, full.max.y};
       const float us[4] = {0, border.x / w, 1 - border.z / w, 1};
       const float vs[4] = {1, 1 - border.y / h, border.w / h, 0};
+      auto v = [&](int a, int b) -> UiBatch::Vertex { return {map({xs[a], ys[b]}), {us[a], vs[b]}, tint}; };
+      // A large middle of one colour, stretched (so only the full-size texels are read), is drawn plain.
+      bool plainMiddle = false;
+      if (solidUi_ && record != nullptr && record->plainMiddle && xs[2] > xs[1] && ys[2] > ys[1]) {
+        const Vec2 a(v(1, 1).position), c(v(1, 2).position), d(v(2, 1).position);
+        const Vec2 across = d - a, down = c - a;
+        const float area = std::abs(across.x * down.y - across.y * down.x);
+        plainMiddle = area >= kSolidUiArea && glm::length(across) >= w - border.x - border.z &&
+                      glm::length(down) >= h - border.y - border.w;
+      }
       for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-          if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-          auto v = [&](int a, int b) -> UiBatch::Vertex {
-            return {map({xs[a], ys[b]}), {us[a], vs[b]}, tint};
-          };
+          if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j] || (plainMiddle && i == 1 && j == 1)) continue;
           adding_->AddQuad({v(i, j), v(i, j + 1), v(i + 1, j + 1), v(i + 1, j)});
         }
+      }
+      if (plainMiddle) {
+        // The texel's colour times the tint, as the program would multiply them.
+        auto times = [](std::uint8_t p, std::uint8_t q) {
+          return static_cast<std::uint8_t>((p * q + 127) / 255);
+        };
+        const Color32 m = record->middle;
+        const Color32 colour{times(tint.r, m.r), times(tint.g, m.g), times(tint.b, m.b), times(tint.a, m.a)};
+        auto plainV = [&](int a, int b) -> UiBatch::Vertex { return {map({xs[a], ys[b]}), whiteUv, colour}; };
+        adding_->SetTexture(0, false);
+        adding_->AddQuad({plainV(1, 1), plainV(1, 2), plainV(2, 2), plainV(2, 1)});
       }
       return;
     }

@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/content.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/ui_system.h"
 #include "tests/engine/render/gl_context.h"
 #include "tests/support/scene_runner.h"
@@ -242,10 +245,23 @@ TEST_F(RendererTest, MeshesOutOfEveryShadowSkipTheLookUpWithoutChangingThePictur
 }
 
 TEST_F(RendererTest, LargePlainPanelsDrawWithoutTheTextureAndLookTheSame) {
-  // From the third frame on, a plain rectangle the size of a panel is a draw of its own without the texture;
-  // small ones stay with the text. A dimmed backdrop over a box, a label on it and a small swatch.
+  // From the third frame on, a plain rectangle the size of a panel is a draw of its own without the texture,
+  // and so is a panel's stretched middle of one colour; small ones stay with the text. A dimmed backdrop
+  // over a box, a card, a label and a small swatch.
   SceneRunner run;
   AddMaterial(run.GetWorld(), "TestGlowRed", R"({"color": [0, 0, 0, 1], "emissive": [1, 0, 0, 1]})");
+  // A nine-slice panel, 16 x 16 texels with a 4-texel rim, whose stretched middle is one colour.
+  std::vector<std::uint8_t> texels(16 * 16 * 4);
+  for (int i = 0; i < 16 * 16; ++i) {
+    const int x = i % 16, y = i / 16;
+    const bool rim = x < 3 || x > 12 || y < 3 || y > 12;
+    const std::uint8_t texel[4] = {static_cast<std::uint8_t>(rim ? 250 : 40), 90,
+                                   static_cast<std::uint8_t>(rim ? 10 : 200),
+                                   static_cast<std::uint8_t>(rim ? 255 : 200)};
+    std::copy(texel, texel + 4, texels.begin() + i * 4);
+  }
+  run.GetWorld().GetContent().AddAsset<Sprite>(
+      "TestPanel", std::make_shared<const Sprite>("TestPanel", 16, 16, std::move(texels), Vec4(4)));
   const std::string objects = std::string(kCamera) + R"(,
     {"name": "Box", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.5, 1.5, 1.5],
                                     "materials": ["TestGlowRed"]}]},
@@ -253,6 +269,10 @@ TEST_F(RendererTest, LargePlainPanelsDrawWithoutTheTextureAndLookTheSame) {
       {"name": "Backdrop", "components": [
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1]},
         {"type": "Image", "color": "#10182090"}]},
+      {"name": "Card", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [800, 1000],
+         "anchoredPosition": [0, -600]},
+        {"type": "Image", "sprite": "TestPanel", "color": "#ffffffe0"}]},
       {"name": "Swatch", "components": [
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [60, 60]},
         {"type": "Image", "color": "#00ff00"}]},
@@ -264,7 +284,8 @@ TEST_F(RendererTest, LargePlainPanelsDrawWithoutTheTextureAndLookTheSame) {
   renderer_->Render(run.GetWorld(), 540, 960);
   renderer_->Render(run.GetWorld(), 540, 960);
   const Picture third = renderer_->ReadPicture();
-  EXPECT_EQ(renderer_->LastStats().uiDraws, firstDraws + 1) << "the backdrop alone leaves the text's draw";
+  // The backdrop leaves the glyphs' draw, the card's middle comes after its rim: one more draw.
+  EXPECT_EQ(renderer_->LastStats().uiDraws, firstDraws + 1);
   int differing = 0;
   for (int y = 0; y < third.Height(); ++y) {
     for (int x = 0; x < third.Width(); ++x) {
