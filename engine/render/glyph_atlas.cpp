@@ -48,7 +48,12 @@ GlyphAtlas::GlyphAtlas(const std::string& fontPath) {
     const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize) * inv;
     ascent_ = static_cast<float>(ascent) * scale;
     descent_ = static_cast<float>(descent) * scale;
-    texture_ = Texture(side, side, Texture::Format::Red8, pixels.data(), true);
+    // White with the coverage as alpha: the same texture format, size class and filter as the sprites, so
+    // text, plain rectangles and sprites draw with one compiled shader state (a software GL compiles one
+    // for each, a tenth of a second on the first frame).
+    std::vector<unsigned char> rgba(pixels.size() * 4, 255);
+    for (std::size_t i = 0; i < pixels.size(); ++i) rgba[i * 4 + 3] = pixels[i];
+    texture_ = Texture(side, side, Texture::Format::Rgba8, rgba.data(), true);
     return;
   }
   LogError("font ", fontPath, " does not fit a glyph atlas: text will not show");

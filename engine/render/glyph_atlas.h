@@ -1,7 +1,8 @@
 #pragma once
-// The glyphs of printable ASCII from one TrueType font, packed once into a single-channel atlas with
-// stb_truetype and drawn as textured quads. Other code points draw as '?'. Metrics are for a font size of 1
-// (multiply by the label's size). The atlas also holds a solid strip for untextured rectangles.
+// The glyphs of printable ASCII from one TrueType font, packed once into an atlas (white, the coverage
+// as alpha) with stb_truetype and drawn as textured quads. Other code points draw as '?'. Metrics are for a
+// font size of 1 (multiply by the label's size). The atlas also holds a solid strip for untextured
+// rectangles.
 
 #include <array>
 #include <string>

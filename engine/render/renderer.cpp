@@ -113,9 +113,9 @@ constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// The sky as a grid of cells over the window, its gradient worked out exactly at the cells' corners and
-// blended across them: a pixel only interpolates a colour (the gradient per pixel was the dearest thing left
-// on screen for a software rasteriser). The gradient changes mostly from row to row, so rows are many.
+// The sky as a grid of cells over the window, its gradient worked out at the cells' corners and blended
+// across them: a pixel only interpolates a colour (the gradient per pixel was the dearest thing left on
+// screen for a software rasteriser). The gradient changes mostly from row to row, so rows are many.
 constexpr int kSkyColumns = 4;
 constexpr int kSkyRows = 64;
 constexpr const char* kSkyVertex = R"(
@@ -219,12 +219,8 @@ constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uCoverage;
 out vec4 fragColor;
-void main() {
-  vec4 t = texture(uTexture, vUv);
-  fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
-}
+void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
 // ---- helpers
@@ -263,7 +259,6 @@ Renderer::Renderer(bool gles)
     : gles_(gles),
       meshShader_("mesh", gles, kMeshVertex, kMeshFragment),
       shadowShader_("shadow", gles, kShadowVertex, kShadowFragment),
-      skyShader_("sky", gles, kSkyVertex, kSkyFragment),
       uiShader_("ui", gles, kUiVertex, kUiFragment) {
   const std::uint8_t whiteTexel[4] = {255, 255, 255, 255};
   white_ = Texture(1, 1, Texture::Format::Rgba8, whiteTexel);
@@ -317,8 +312,7 @@ Renderer::Renderer(bool gles)
                         reinterpret_cast<const void*>(offsetof(LineVertex, color)));
   glBindVertexArray(0);
 
-  ok_ = meshShader_.Valid() && shadowShader_.Valid() && skyShader_.Valid() && uiShader_.Valid() &&
-        white_.Id() != 0;
+  ok_ = meshShader_.Valid() && shadowShader_.Valid() && uiShader_.Valid() && white_.Id() != 0;
   if (!shadowOk) {
     glDeleteFramebuffers(1, &shadowFbo_);
     shadowFbo_ = 0;
@@ -675,6 +669,8 @@ void Renderer::Render(World& world, int width, int height) {
   const Mat4 lightViewProjection = LightViewProjection(view, towardLight, shadowDistance);
   // The first frame draws every mesh with the look-up, so that start-up compiles one mesh program.
   const bool lit = frames_ > 0 && Compiled(litMeshShader_, "mesh lit", kMeshVertex, kMeshLitFragment);
+  // A window's first frame: what the player waits for on a launch.
+  const bool firstShown = frames_ == 0 && lastInWindow_;
   ++frames_;
   if (lit) {
     if (shadows) {
@@ -694,7 +690,7 @@ void Renderer::Render(World& world, int width, int height) {
   glClear(GL_DEPTH_BUFFER_BIT);
   // The sky first over every pixel, without the depth test (its cost per pixel is mostly that test), then the
   // meshes over it: the same picture as drawing it behind them, and no colour survives from before.
-  DrawSky(view);
+  DrawSky(view, firstShown);
 
   const Color lightColor = light_ != nullptr ? light_->color : DirectionalLight{}.color;
   const float intensity = light_ != nullptr ? std::clamp(Finite(light_->intensity, 1.0f), 0.0f, 8.0f) : 1.0f;
@@ -778,28 +774,58 @@ void Renderer::DrawShadows(const Mat4& lightViewProjection) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawSky(const CameraView& view) {
+void Renderer::DrawSky(const CameraView& view, bool firstShown) {
   const RenderSettings defaults;
   const RenderSettings& s = settings_ != nullptr ? *settings_ : defaults;
   // The view directions at viewport (0,0), (2,0) and (0,2), from which the grid's corners are found.
   Vec3 corners[3];
   const Vec2 at[3] = {{0, 0}, {2, 0}, {0, 2}};
   for (int i = 0; i < 3; ++i) corners[i] = view.ViewportToWorld({at[i].x, at[i].y, 1.0f}) - view.position;
-  glUseProgram(skyShader_.Id());
-  glUniform3fv(skyShader_.Uniform("uCorner"), 3, glm::value_ptr(corners[0]));
   const Vec3 top = Rgb(s.skyTopColor), horizon = Rgb(s.skyHorizonColor), bottom = Rgb(s.skyBottomColor);
-  glUniform3fv(skyShader_.Uniform("uTop"), 1, glm::value_ptr(top));
-  glUniform3fv(skyShader_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
-  glUniform3fv(skyShader_.Uniform("uBottom"), 1, glm::value_ptr(bottom));
-  glUniform1i(skyShader_.Uniform("uColumns"), kSkyColumns);
-  glUniform1i(skyShader_.Uniform("uRows"), kSkyRows);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  if (!firstShown && Compiled(skyShader_, "sky", kSkyVertex, kSkyFragment)) {
+    const ShaderProgram& sky = skyShader_.program;
+    glUseProgram(sky.Id());
+    glUniform3fv(sky.Uniform("uCorner"), 3, glm::value_ptr(corners[0]));
+    glUniform3fv(sky.Uniform("uTop"), 1, glm::value_ptr(top));
+    glUniform3fv(sky.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky.Uniform("uBottom"), 1, glm::value_ptr(bottom));
+    glUniform1i(sky.Uniform("uColumns"), kSkyColumns);
+    glUniform1i(sky.Uniform("uRows"), kSkyRows);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    ++stats_.drawCalls;
+    glEnable(GL_CULL_FACE);
+    return;
+  }
+  // A window's first frame draws the same grid as UI, with the UI's program, texture (a white texel) and
+  // blending, so that a software GL compiles no shader state of its own for the sky before the first frame is
+  // shown (a twentieth of a second). Later frames use the sky's own program: a textured, blended pixel over
+  // the whole window costs a tenth of the frame rate. The colours agree within one step of 255.
+  const Vec2 white = font_->Valid() ? font_->WhiteUv() : Vec2(0.5f);
+  auto corner = [&](int column, int row) -> UiBatch::Vertex {
+    const Vec2 v(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows);
+    const Vec3 direction =
+        corners[0] + (corners[1] - corners[0]) * (v.x * 0.5f) + (corners[2] - corners[0]) * (v.y * 0.5f);
+    const float y = SafeNormalize(direction).y;
+    const Vec3 c = glm::mix(horizon, y >= 0 ? top : bottom, std::pow(std::abs(y), 0.6f));
+    return {Vec3(v * screen_, 0), white, ToColor32({c.r, c.g, c.b, 1})};
+  };
+  sky_.Clear();
+  sky_.SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id());
+  for (int row = 0; row < kSkyRows; ++row) {
+    for (int column = 0; column < kSkyColumns; ++column) {
+      sky_.AddQuad({corner(column, row), corner(column + 1, row), corner(column + 1, row + 1),
+                    corner(column, row + 1)});
+    }
+  }
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  stats_.drawCalls += sky_.Draw(uiShader_, uiSolidShader_.program, screen_);
   glDisable(GL_BLEND);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
-  ++stats_.drawCalls;
   glEnable(GL_CULL_FACE);
 }
 

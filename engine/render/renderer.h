@@ -159,7 +159,8 @@ class Renderer {
   void MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardLight, float shadowDistance);
   void BuildBatches();
   void DrawShadows(const Mat4& lightViewProjection);
-  void DrawSky(const CameraView& view);
+  /// A window's first frame (`firstShown`) draws the sky with the UI's program (see there).
+  void DrawSky(const CameraView& view, bool firstShown);
   /// The opaque or the blended batches, each with the program its shadow needs.
   void DrawMeshes(bool transparent);
   void DrawParticlesAndLines(const Mat4& viewProjection, const CameraView& view);
@@ -194,11 +195,12 @@ class Renderer {
   /// Compiles `p` on first use; whether it can draw.
   bool Compiled(LazyProgram& p, const char* name, const char* vertex, const char* fragment);
 
-  ShaderProgram meshShader_, shadowShader_, skyShader_, uiShader_;
+  ShaderProgram meshShader_, shadowShader_, uiShader_;
   LazyProgram particleShader_, lineShader_;
   LazyProgram litMeshShader_;  ///< meshes out of every shadow: from the second frame on
   LazyProgram uiSolidShader_;  ///< large plain UI rectangles: from the second frame on
   bool solidUi_ = false;       ///< this frame draws large plain rectangles without a texture
+  LazyProgram skyShader_;      ///< after a window's first frame
   int frames_ = 0;
   GLuint shadowFbo_ = 0;
   GLuint shadowDepth_ = 0;
@@ -211,6 +213,7 @@ class Renderer {
   std::size_t lineCapacity_ = 0;
   Texture white_;
   std::unique_ptr<GlyphAtlas> font_;
+  UiBatch sky_;                  ///< a window's first sky
   UiBatch worldUi_;              ///< world-space canvases: depth-tested
   UiBatch ui_;                   ///< indicators and screen canvases: over everything
   UiBatch* adding_ = &worldUi_;  ///< the batch the UI pass is filling

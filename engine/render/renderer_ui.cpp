@@ -178,13 +178,11 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   const bool plain = texture == 0;
   // A plain colour rides with the glyphs (the atlas's white texel) so that small rectangles and text are one
   // draw; a large one is worth a draw of its own without the texture.
-  auto plainTexture = [&]() {
-    adding_->SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id(), font_->Valid());
-  };
+  auto plainTexture = [&]() { adding_->SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id()); };
   if (plain) {
     plainTexture();
   } else {
-    adding_->SetTexture(texture, false);
+    adding_->SetTexture(texture);
   }
   const Vec2 whiteUv = font_->Valid() ? font_->WhiteUv() : Vec2(0.5f);
   auto vertex = [&](Vec2 local) -> UiBatch::Vertex {
@@ -198,7 +196,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
       const Vec2 a(corners[2].position - corners[0].position), b(corners[3].position - corners[1].position);
       const float area = std::abs(a.x * b.y - a.y * b.x) * 0.5f;  // px^2
       if (area >= kSolidUiArea) {
-        adding_->SetTexture(0, false);
+        adding_->SetTexture(0);
       } else {
         plainTexture();
       }
@@ -249,7 +247,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
         const Color32 m = record->middle;
         const Color32 colour{times(tint.r, m.r), times(tint.g, m.g), times(tint.b, m.b), times(tint.a, m.a)};
         auto plainV = [&](int a, int b) -> UiBatch::Vertex { return {map({xs[a], ys[b]}), whiteUv, colour}; };
-        adding_->SetTexture(0, false);
+        adding_->SetTexture(0);
         adding_->AddQuad({plainV(1, 1), plainV(1, 2), plainV(2, 2), plainV(2, 1)});
       }
       return;
@@ -300,7 +298,7 @@ void Renderer::AddText(const TextLabel& label, const UiRect& r, const UiMap& map
   const Color32 tint = ToColor32(label.DrawColor());
   const float size = SafeFontSize(label.fontSize);
   if (tint.a == 0 || size <= 0) return;
-  adding_->SetTexture(font_->GetTexture().Id(), true);
+  adding_->SetTexture(font_->GetTexture().Id());
 
   const std::string& text = label.Text();
   const float lineHeight = size * TextLabel::kLineHeight;
@@ -362,7 +360,7 @@ void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const Ui
       const GLuint texture =
           run.spriteIndex >= 0 && index < label.sprites.size() ? TextureFor(label.sprites[index].asset) : 0;
       if (texture != 0 && w > 0) {
-        adding_->SetTexture(texture, false);
+        adding_->SetTexture(texture);
         const Vec2 a(x, bottom), b(x + w, bottom + size);
         adding_->AddQuad(
             {UiBatch::Vertex{map(a), {0, 1}, tint}, UiBatch::Vertex{map({a.x, b.y}), {0, 0}, tint},
@@ -371,7 +369,7 @@ void Renderer::AddRichText(const RichTextLabel& label, const UiRect& r, const Ui
       x += w;
       continue;
     }
-    adding_->SetTexture(font_->GetTexture().Id(), true);
+    adding_->SetTexture(font_->GetTexture().Id());
     const std::string_view s = run.text;
     x = AddGlyphs(s, x, baseline, size, tint, map);
   }
@@ -390,7 +388,7 @@ void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasSca
   auto at = [&](float x, float y) { return Vec3(p.screenPosition + (ax * x + ay * y) * size, 0); };
   const GLuint texture = TextureFor(indicator.arrowSprite.asset);
   if (texture != 0) {
-    adding_->SetTexture(texture, false);
+    adding_->SetTexture(texture);
     adding_->AddQuad(
         {UiBatch::Vertex{at(-0.5f, -0.5f), {0, 1}, tint}, UiBatch::Vertex{at(-0.5f, 0.5f), {0, 0}, tint},
          UiBatch::Vertex{at(0.5f, 0.5f), {1, 0}, tint}, UiBatch::Vertex{at(0.5f, -0.5f), {1, 1}, tint}});
@@ -398,7 +396,7 @@ void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasSca
   }
   // No sprite: a plain triangle pointing along the arrow's +x.
   const bool atlas = font_->Valid();
-  adding_->SetTexture(atlas ? font_->GetTexture().Id() : white_.Id(), atlas);
+  adding_->SetTexture(atlas ? font_->GetTexture().Id() : white_.Id());
   const Vec2 uv = atlas ? font_->WhiteUv() : Vec2(0.5f);
   adding_->AddTriangle({at(0.5f, 0), uv, tint}, {at(-0.5f, 0.5f), uv, tint}, {at(-0.5f, -0.5f), uv, tint});
 }

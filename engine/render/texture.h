@@ -1,5 +1,5 @@
 #pragma once
-// A 2-D GL texture: RGBA8 (sprites, the white texel) or one red channel (the glyph atlas, read as coverage).
+// A 2-D GL texture: RGBA8 (sprites, the glyph atlas, the white texel) or one red channel.
 
 #include <cstdint>
 

@@ -32,14 +32,11 @@ void UiBatch::Clear() {
   texture_ = 0;
 }
 
-void UiBatch::SetTexture(GLuint texture, bool coverage) {
-  texture_ = texture;
-  coverage_ = coverage;
-}
+void UiBatch::SetTexture(GLuint texture) { texture_ = texture; }
 
 void UiBatch::AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-  if (runs_.empty() || runs_.back().texture != texture_ || runs_.back().coverage != coverage_) {
-    runs_.push_back({texture_, coverage_, vertices_.size(), 0});
+  if (runs_.empty() || runs_.back().texture != texture_) {
+    runs_.push_back({texture_, vertices_.size(), 0});
   }
   vertices_.push_back(a);
   vertices_.push_back(b);
@@ -70,7 +67,6 @@ int UiBatch::Draw(const ShaderProgram& program, const ShaderProgram& solid, Vec2
   glUseProgram(program.Id());
   glUniform2f(program.Uniform("uScreenSize"), screenSize.x, screenSize.y);
   glUniform1i(program.Uniform("uTexture"), 0);
-  const GLint coverage = program.Uniform("uCoverage");
   glActiveTexture(GL_TEXTURE0);
   int draws = 0;
   GLuint current = program.Id();
@@ -80,10 +76,7 @@ int UiBatch::Draw(const ShaderProgram& program, const ShaderProgram& solid, Vec2
       current = wanted;
       glUseProgram(current);
     }
-    if (current == program.Id()) {
-      glBindTexture(GL_TEXTURE_2D, r.texture);
-      glUniform1i(coverage, r.coverage ? 1 : 0);
-    }
+    if (current == program.Id()) glBindTexture(GL_TEXTURE_2D, r.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
     ++draws;
   }

@@ -32,9 +32,9 @@ class UiBatch {
   UiBatch& operator=(const UiBatch&) = delete;
 
   void Clear();
-  /// `coverage` textures (the glyph atlas) tint with `color` and use their red channel as alpha; texture 0
-  /// is a plain colour, drawn by the solid program.
-  void SetTexture(GLuint texture, bool coverage);
+  /// The texture the next triangles sample, tinted by their vertex colours; texture 0 is a plain colour,
+  /// drawn by the solid program.
+  void SetTexture(GLuint texture);
   void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
   /// Corners in order around the quad.
   void AddQuad(const std::array<Vertex, 4>& corners);
@@ -46,14 +46,12 @@ class UiBatch {
  private:
   struct Run {
     GLuint texture = 0;
-    bool coverage = false;
     std::size_t first = 0;
     std::size_t count = 0;
   };
   std::vector<Vertex> vertices_;
   std::vector<Run> runs_;
   GLuint texture_ = 0;
-  bool coverage_ = false;
   GLuint vao_ = 0;
   GLuint buffer_ = 0;
   std::size_t capacity_ = 0;  ///< vertices the GL buffer holds
