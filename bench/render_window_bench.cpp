@@ -11,6 +11,8 @@
 //   first_frame_ms               from the start of the process to the first frame in the window (540 x 960),
 //                                the median of five short runs of their own (one run is too noisy to judge)
 //   first_frame_best_ms          the fastest of those five
+//   first_frame_cold_ms          the same median with the driver's shader cache off, as on a machine's very
+//                                first launch: the software GL compiles every shader state the frame draws
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -87,11 +89,14 @@ struct WindowRun {
   double firstFrameMs = 0;  ///< from the start of the process to the first frame in the window
 };
 
-/// One windowed run of `seconds` of game time, or none when it failed.
-std::optional<WindowRun> RunWindow(const std::string& display, int width, int height, double seconds = 20) {
+/// One windowed run of `seconds` of game time, or none when it failed; `coldCache` turns Mesa's on-disk
+/// shader cache off.
+std::optional<WindowRun> RunWindow(const std::string& display, int width, int height, double seconds = 20,
+                                   bool coldCache = false) {
   char secondsText[32];
   std::snprintf(secondsText, sizeof secondsText, "%g", seconds);
-  const std::string command = "DISPLAY=" + display +
+  const std::string command = std::string(coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") +
+                              "DISPLAY=" + display +
                               " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
                               " --scene Hexagon --bot --prefs :memory: --seed 3 --uncapped --fps --seconds " +
                               std::string(secondsText) + " --width " + std::to_string(width) + " --height " +
@@ -138,15 +143,21 @@ int main() {
   if (small) std::printf("figure fps_window_540x960_2cores %.1f fps\n", small->fps);
   if (large) std::printf("figure fps_window_1080x1920_2cores %.1f fps\n", large->fps);
   // The first frame from short runs of their own, after the long ones have warmed the files' cache.
-  std::vector<double> firstFrames;
-  for (int i = 0; i < 5; ++i) {
-    const std::optional<WindowRun> run = RunWindow(display.Name(), 540, 960, 0.3);
-    if (run && run->firstFrameMs > 0) firstFrames.push_back(run->firstFrameMs);
+  auto firstFrames = [&](bool coldCache) {
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+      const std::optional<WindowRun> run = RunWindow(display.Name(), 540, 960, 0.3, coldCache);
+      if (run && run->firstFrameMs > 0) ms.push_back(run->firstFrameMs);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+  };
+  const std::vector<double> warm = firstFrames(false);
+  if (warm.size() == 5) {
+    std::printf("figure first_frame_ms %.0f ms\n", warm[2]);
+    std::printf("figure first_frame_best_ms %.0f ms\n", warm[0]);
   }
-  std::sort(firstFrames.begin(), firstFrames.end());
-  if (firstFrames.size() == 5) {
-    std::printf("figure first_frame_ms %.0f ms\n", firstFrames[2]);
-    std::printf("figure first_frame_best_ms %.0f ms\n", firstFrames[0]);
-  }
-  return small && large && firstFrames.size() == 5 ? 0 : 1;
+  const std::vector<double> cold = firstFrames(true);
+  if (cold.size() == 5) std::printf("figure first_frame_cold_ms %.0f ms\n", cold[2]);
+  return small && large && warm.size() == 5 && cold.size() == 5 ? 0 : 1;
 }
