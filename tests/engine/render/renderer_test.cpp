@@ -156,6 +156,41 @@ TEST_F(RendererTest, FramesDrawnIntoTheWindowMatchTheOffscreenOnes) {
   EXPECT_GE(colours, 5) << "the scene shows sky, floor, box, shadow and UI";
 }
 
+TEST_F(RendererTest, AWindowsFirstFrameDrawsTheSkyAsTheLaterOnesDo) {
+  // The first frame in a window draws the sky with the UI's program; the next ones with its own. The two
+  // agree within a step of 255 everywhere, the sky's gradient and what stands in front of it included.
+  std::string why;
+  ASSERT_NE(testing::GlContext::Get(why), nullptr) << why;
+  SceneRunner run;
+  Status s = run.GetWorld().LoadSceneText(std::string(R"({"objects": [)") + kCamera + R"(,
+    {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
+    {"name": "Box", "position": [0, -0.6, 0], "rotation": [-30, 45, 0], "components": [
+      {"type": "MeshRenderer", "mesh": "Box"}]}]})",
+                                          "test");
+  ASSERT_TRUE(s) << s.ErrorMessage();
+  run.GetWorld().SetScreenSize({64, 64});
+  run.Frames(2);
+  Renderer fresh(false);
+  ASSERT_TRUE(fresh.Ok());
+  fresh.SetOutput(Renderer::Output::Window);
+  fresh.Render(run.GetWorld(), 64, 64);
+  const Picture first = fresh.ReadPicture();
+  fresh.Render(run.GetWorld(), 64, 64);
+  const Picture second = fresh.ReadPicture();
+  int differing = 0;
+  std::set<int> skyRows;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const Color32 a = first.At(x, y), b = second.At(x, y);
+      differing += !Near(a, b.r, b.g, b.b, 1) || a.a != b.a;
+    }
+    skyRows.insert(second.At(0, y).r * 65536 + second.At(0, y).g * 256 + second.At(0, y).b);
+  }
+  EXPECT_EQ(differing, 0) << "first " << Describe(first.At(32, 2)) << ", second "
+                          << Describe(second.At(32, 2));
+  EXPECT_GE(skyRows.size(), 8u) << "the sky's left column is a gradient";
+}
+
 TEST_F(RendererTest, PictureIsTheSizeAskedAndClampedWhenAbsurd) {
   const struct {
     int width, height, expectWidth, expectHeight;
