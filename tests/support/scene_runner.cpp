@@ -4,6 +4,7 @@
 
 #include "engine/base/random.h"
 #include "engine/core/type_registry.h"
+#include "engine/input/input_system.h"
 #include "engine/registration.h"
 #include "engine/scene/content.h"
 
@@ -36,6 +37,14 @@ void SceneRunner::Frames(int count) {
 void SceneRunner::AdvanceSeconds(double seconds) {
   const double end = world_.Time() + seconds - 1e-9;
   while (world_.Time() < end) Step();
+}
+
+void SceneRunner::PressKey(Key key) {
+  InputSystem& input = InputSystem::Of(world_);
+  input.QueueKey(key, true);
+  Frames(1);
+  input.QueueKey(key, false);
+  Frames(1);
 }
 
 void SceneRunner::PhysicsSteps(int steps) {

@@ -13,6 +13,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/world.h"
+#include "engine/input/key.h"
 
 namespace engine::testing {
 
@@ -38,6 +39,8 @@ class SceneRunner {
   void AdvanceSeconds(double seconds);
   /// Frames until `steps` more physics steps have run.
   void PhysicsSteps(int steps);
+  /// A key pressed for one frame and let go in the next, as a tap of a key on a keyboard.
+  void PressKey(Key key);
 
   [[nodiscard]] SceneObject* Find(std::string_view path) const;
   /// The first T on the object at `path`; fails the test when either is missing.

@@ -111,12 +111,6 @@ class TrainingPause : public ::testing::Test {
   PauseMenu* Menu() { return run.Get<PauseMenu>("/Canvas"); }
   PlayerTraining* Trainee() { return run.Get<PlayerTraining>("/Player"); }
   engine::InputSystem& Input() { return engine::InputSystem::Of(run.GetWorld()); }
-  void Press(engine::Key key) {
-    Input().QueueKey(key, true);
-    run.Frames(1);
-    Input().QueueKey(key, false);
-    run.Frames(1);
-  }
   void Tap(const char* path) {
     ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap(path)) << path;
     run.Frames(1);
@@ -138,8 +132,9 @@ TEST_F(TrainingPause, KeysFocusAndTheButtonPauseItAndResumeIt) {
     const char* how;
     std::function<void()> pause, resume;
   } ways[] = {
-      {"Escape, Escape", [&] { Press(engine::Key::Escape); }, [&] { Press(engine::Key::Escape); }},
-      {"back, back", [&] { Press(engine::Key::Back); }, [&] { Press(engine::Key::Back); }},
+      {"Escape, Escape", [&] { run.PressKey(engine::Key::Escape); },
+       [&] { run.PressKey(engine::Key::Escape); }},
+      {"back, back", [&] { run.PressKey(engine::Key::Back); }, [&] { run.PressKey(engine::Key::Back); }},
       {"pause button, Resume", [&] { Tap("/Canvas/PauseButton"); },
        [&] { Tap("/Canvas/PausePanel/Card/Resume"); }},
       {"focus lost, back",
@@ -149,7 +144,7 @@ TEST_F(TrainingPause, KeysFocusAndTheButtonPauseItAndResumeIt) {
        },
        [&] {
          Input().QueueFocus(true);
-         Press(engine::Key::Back);
+         run.PressKey(engine::Key::Back);
        }},
   };
   for (const auto& way : ways) {
@@ -183,7 +178,7 @@ TEST_F(TrainingPause, TheSwitchesWorkWithoutASettingsPanelAndRestartLoadsTheTrai
   world.FindComponent<engine::Joystick>()->Hold({1, 0});
   run.AdvanceSeconds(0.5);
   world.FindComponent<engine::Joystick>()->ReleaseHold();
-  Press(engine::Key::Escape);
+  run.PressKey(engine::Key::Escape);
   ASSERT_TRUE(Menu()->IsPaused());
   const auto* soundIcon = run.Get<engine::Image>("/Canvas/PausePanel/Card/SoundSwitch/SoundSwitchIcon");
   const auto* musicIcon = run.Get<engine::Image>("/Canvas/PausePanel/Card/MusicSwitch/MusicSwitchIcon");
@@ -224,17 +219,17 @@ TEST_F(TrainingPause, TheSwitchesWorkWithoutASettingsPanelAndRestartLoadsTheTrai
 TEST_F(TrainingPause, NothingPausesOnTheCompletionPanelAndEnterPressesPlay) {
   engine::World& world = run.GetWorld();
   for (int i = 0; i < Trainee()->totalTarget; ++i) Trainee()->TargetDown();
-  Press(engine::Key::Escape);
+  run.PressKey(engine::Key::Escape);
   ASSERT_TRUE(Menu()->IsPaused());
   run.Frames(120);
   EXPECT_FALSE(Shown("/Canvas/TrainingComplete")) << "the panel waits for the pause";
-  Press(engine::Key::Escape);
+  run.PressKey(engine::Key::Escape);
   run.AdvanceSeconds(PlayerTraining::kCompleteDelay + PlayerTraining::kCompleteScaleTime);
   ASSERT_TRUE(Shown("/Canvas/TrainingComplete"));
   EXPECT_FALSE(Shown("/Canvas/PauseButton")) << "nothing left to pause";
 
-  Press(engine::Key::Escape);
-  Press(engine::Key::Back);
+  run.PressKey(engine::Key::Escape);
+  run.PressKey(engine::Key::Back);
   Input().QueueFocus(false);
   run.Frames(1);
   Input().QueueFocus(true);
@@ -245,7 +240,7 @@ TEST_F(TrainingPause, NothingPausesOnTheCompletionPanelAndEnterPressesPlay) {
   EXPECT_TRUE(Shown("/Canvas/TrainingComplete"));
   EXPECT_FALSE(Shown("/Canvas/PausePanel"));
 
-  Press(engine::Key::Return);
+  run.PressKey(engine::Key::Return);
   EXPECT_EQ(world.ActiveScene().name, PlayerTraining::kNextScene);
   EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
 }

@@ -22,12 +22,6 @@ class Pause : public ::testing::Test {
     ASSERT_NE(menu, nullptr);
   }
   engine::InputSystem& Input() { return engine::InputSystem::Of(run.GetWorld()); }
-  void Press(engine::Key key) {
-    Input().QueueKey(key, true);
-    run.Frames(1);
-    Input().QueueKey(key, false);
-    run.Frames(1);
-  }
   void StartMatch() {
     ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/MainMenu/Play"));
     run.AdvanceSeconds(2.5);
@@ -68,25 +62,25 @@ TEST_F(Pause, BackClosesTheOpenPanelElsePausesAndResumesAndEnterPressesPlay) {
   UIManager& ui = *UIManager::instance;
   ui.SettingButtonPressed();
   ASSERT_TRUE(ui.settingOpen);
-  Press(engine::Key::Return);
+  run.PressKey(engine::Key::Return);
   EXPECT_FALSE(ui.started) << "Enter is not for Play while a panel covers the menu";
-  Press(engine::Key::Escape);
+  run.PressKey(engine::Key::Escape);
   EXPECT_FALSE(ui.settingOpen) << "closed through its own close control";
   EXPECT_FALSE(run.Find("/Canvas/MainMenu/SettingsPanel")->ActiveSelf());
-  Press(engine::Key::Back);
+  run.PressKey(engine::Key::Back);
   EXPECT_FALSE(menu->IsPaused()) << "nothing to pause on the menu";
 
-  Press(engine::Key::Space);
+  run.PressKey(engine::Key::Space);
   EXPECT_TRUE(ui.started) << "Space on the bare menu presses Play";
   run.AdvanceSeconds(2.5);
-  Press(engine::Key::Escape);
+  run.PressKey(engine::Key::Escape);
   EXPECT_TRUE(menu->IsPaused());
-  Press(engine::Key::Back);
+  run.PressKey(engine::Key::Back);
   EXPECT_FALSE(menu->IsPaused());
   EXPECT_EQ(run.GetWorld().TimeScale(), 1.0f);
 
   // Restart from the pause: the fresh level runs at full speed.
-  Press(engine::Key::Escape);
+  run.PressKey(engine::Key::Escape);
   ASSERT_TRUE(menu->IsPaused());
   ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/PausePanel/Card/Restart"));
   run.Frames(2);
@@ -105,7 +99,7 @@ TEST_F(Pause, BackLeavesTheCharacterScreenAsItsCloseControlDoes) {
     ASSERT_TRUE(run.Find("/Canvas/SkinMenu")->ActiveSelf());
     ASSERT_TRUE(engine::UiDriver(run.GetWorld()).Tap("/Canvas/SkinMenu/Next"));
     run.AdvanceSeconds(1);
-    Press(key);
+    run.PressKey(key);
     EXPECT_FALSE(run.Find("/Canvas/SkinMenu")->ActiveSelf());
     EXPECT_TRUE(run.Find("/Canvas/MainMenu")->ActiveSelf());
     EXPECT_TRUE(run.Find("/Player")->ActiveSelf()) << "the character in use shows again";
