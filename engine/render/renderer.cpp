@@ -368,7 +368,7 @@ int Renderer::MeshIndex(const MeshKey& key) {
     std::vector<Facing> groups;
     const std::vector<MeshVertex>& vertices = data.Vertices();
     const std::vector<std::uint32_t>& indices = data.Indices();
-    for (std::size_t i = first; i + 2 < first + count + 0 && i + 2 < indices.size(); i += 3) {
+    for (std::size_t i = first; i + 2 < first + count && i + 2 < indices.size(); i += 3) {
       if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
           indices[i + 2] >= vertices.size())
         continue;
@@ -805,7 +805,7 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
   // blending, so that a software GL compiles no shader state of its own for the sky before the first frame is
   // shown (a twentieth of a second). Later frames use the sky's own program: a textured, blended pixel over
   // the whole window costs a tenth of the frame rate. The colours agree within one step of 255.
-  const Vec2 white = font_->Valid() ? font_->WhiteUv() : Vec2(0.5f);
+  const Vec2 white = PlainUv();
   auto corner = [&](int column, int row) -> UiBatch::Vertex {
     const Vec2 v(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows);
     const Vec3 direction =
@@ -815,7 +815,7 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
     return {Vec3(v * screen_, 0), white, ToColor32({c.r, c.g, c.b, 1})};
   };
   sky_.Clear();
-  sky_.SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id());
+  sky_.SetTexture(PlainTexture());
   for (int row = 0; row < kSkyRows; ++row) {
     for (int column = 0; column < kSkyColumns; ++column) {
       sky_.AddQuad({corner(column, row), corner(column + 1, row), corner(column + 1, row + 1),

@@ -175,6 +175,10 @@ class Renderer {
   /// The glyphs of `text` from `x` along `baseline`, `size` canvas units per em; returns where the pen ends.
   float AddGlyphs(std::string_view text, float x, float baseline, float size, Color32 tint, const UiMap& map);
   void AddIndicator(const OffScreenIndicator& indicator, float canvasScale);
+  /// A plain colour's texture and UV: the glyph atlas's white texel (so plain shapes ride with the text in
+  /// one draw), or the white texture when there is no atlas.
+  [[nodiscard]] GLuint PlainTexture() const;
+  [[nodiscard]] Vec2 PlainUv() const;
   /// The GL texture of a sprite (uploaded on first use), or 0 for none; `entry` gets its record.
   GLuint TextureFor(const std::shared_ptr<const Sprite>& sprite, const SpriteTexture** entry = nullptr);
   [[nodiscard]] Mat4 LightViewProjection(const CameraView& view, Vec3 towardLight, float distance) const;
@@ -198,7 +202,7 @@ class Renderer {
   ShaderProgram meshShader_, shadowShader_, uiShader_;
   LazyProgram particleShader_, lineShader_;
   LazyProgram litMeshShader_;  ///< meshes out of every shadow: from the second frame on
-  LazyProgram uiSolidShader_;  ///< large plain UI rectangles: from the second frame on
+  LazyProgram uiSolidShader_;  ///< large plain UI rectangles: from the third frame on
   bool solidUi_ = false;       ///< this frame draws large plain rectangles without a texture
   LazyProgram skyShader_;      ///< after a window's first frame
   int frames_ = 0;

@@ -62,6 +62,10 @@ struct Renderer::UiMap {
   }
 };
 
+GLuint Renderer::PlainTexture() const { return font_->Valid() ? font_->GetTexture().Id() : white_.Id(); }
+
+Vec2 Renderer::PlainUv() const { return font_->Valid() ? font_->WhiteUv() : Vec2(0.5f); }
+
 GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite, const SpriteTexture** entry) {
   if (sprite == nullptr || sprite->Width() <= 0 || sprite->Height() <= 0) return 0;
   for (const SpriteTexture& t : spriteTextures_) {
@@ -178,13 +182,8 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
   const bool plain = texture == 0;
   // A plain colour rides with the glyphs (the atlas's white texel) so that small rectangles and text are one
   // draw; a large one is worth a draw of its own without the texture.
-  auto plainTexture = [&]() { adding_->SetTexture(font_->Valid() ? font_->GetTexture().Id() : white_.Id()); };
-  if (plain) {
-    plainTexture();
-  } else {
-    adding_->SetTexture(texture);
-  }
-  const Vec2 whiteUv = font_->Valid() ? font_->WhiteUv() : Vec2(0.5f);
+  adding_->SetTexture(plain ? PlainTexture() : texture);
+  const Vec2 whiteUv = PlainUv();
   auto vertex = [&](Vec2 local) -> UiBatch::Vertex {
     return {map(local), plain ? whiteUv : UvIn(full, local), tint};
   };
@@ -198,7 +197,7 @@ void Renderer::AddImage(const Image& image, const UiRect& full, const UiMap& map
       if (area >= kSolidUiArea) {
         adding_->SetTexture(0);
       } else {
-        plainTexture();
+        adding_->SetTexture(PlainTexture());
       }
     }
     adding_->AddQuad(corners);
@@ -395,9 +394,8 @@ void Renderer::AddIndicator(const OffScreenIndicator& indicator, float canvasSca
     return;
   }
   // No sprite: a plain triangle pointing along the arrow's +x.
-  const bool atlas = font_->Valid();
-  adding_->SetTexture(atlas ? font_->GetTexture().Id() : white_.Id());
-  const Vec2 uv = atlas ? font_->WhiteUv() : Vec2(0.5f);
+  adding_->SetTexture(PlainTexture());
+  const Vec2 uv = PlainUv();
   adding_->AddTriangle({at(0.5f, 0), uv, tint}, {at(-0.5f, 0.5f), uv, tint}, {at(-0.5f, -0.5f), uv, tint});
 }
 
