@@ -6,13 +6,12 @@
 // made the first time something asks for them (once, on whichever thread asks first; another thread asking
 // meanwhile waits). The mixer only plays a clip once it is rendered, so the audio thread never renders.
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "engine/base/made_once.h"
 
 namespace engine {
 
@@ -30,24 +29,17 @@ class AudioClip {
   /// The asset name ("BombExplosion"): what the trace reports.
   [[nodiscard]] const std::string& Name() const { return name_; }
   /// Samples in [-1, 1]; rendered first if they are not yet.
-  [[nodiscard]] const std::vector<float>& Samples() const;
+  [[nodiscard]] const std::vector<float>& Samples() const { return samples_.Get(); }
   /// False while a renderer has not run yet.
-  [[nodiscard]] bool Rendered() const { return store_->rendered.load(std::memory_order_acquire); }
+  [[nodiscard]] bool Rendered() const { return samples_.Made(); }
   [[nodiscard]] int SampleRate() const { return sampleRate_; }
   [[nodiscard]] std::size_t FrameCount() const { return frames_; }
   /// s
   [[nodiscard]] double Length() const { return length_; }
 
  private:
-  /// Shared by copies, so a copy rendered once is rendered for all.
-  struct Store {
-    std::once_flag once;
-    Renderer render;
-    std::vector<float> samples;
-    std::atomic<bool> rendered{false};
-  };
   std::string name_;
-  std::shared_ptr<Store> store_;
+  MadeOnce<std::vector<float>> samples_;
   std::size_t frames_ = 0;
   int sampleRate_ = kSampleRate;
   double length_ = 0;  ///< s

@@ -7,14 +7,12 @@
 // thread asking meanwhile waits). Start-up reads every recipe but paints only what it draws; the level
 // pictures are painted after the first frame.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/base/made_once.h"
 #include "engine/core/color.h"
 #include "engine/core/math.h"
 
@@ -36,9 +34,9 @@ class Sprite {
   [[nodiscard]] int Width() const { return width_; }
   [[nodiscard]] int Height() const { return height_; }
   /// Width x height x 4 bytes (empty for an empty sprite); paints them first if they are not painted yet.
-  [[nodiscard]] const std::vector<std::uint8_t>& Pixels() const;
+  [[nodiscard]] const std::vector<std::uint8_t>& Pixels() const { return pixels_.Get(); }
   /// False while a painter has not run yet.
-  [[nodiscard]] bool Painted() const;
+  [[nodiscard]] bool Painted() const { return pixels_.Made(); }
   /// Pixels kept unstretched at the left, bottom, right and top edges when the sprite is drawn larger
   /// (panels).
   [[nodiscard]] Vec4 Border() const { return border_; }
@@ -46,17 +44,10 @@ class Sprite {
   [[nodiscard]] Color32 PixelAt(int x, int y) const;
 
  private:
-  /// Shared by copies, so a copy painted once is painted for all.
-  struct Store {
-    std::once_flag once;
-    Painter painter;
-    std::vector<std::uint8_t> pixels;
-    std::atomic<bool> painted{false};
-  };
   std::string name_;
   int width_ = 0;
   int height_ = 0;
-  std::shared_ptr<Store> store_;
+  MadeOnce<std::vector<std::uint8_t>> pixels_;
   Vec4 border_{0};
 };
 
