@@ -481,9 +481,8 @@ Renderer::LightBox Renderer::LightBoxOf(const DrawItem& item, const Mat4& lightV
   model[0][3] = 0;
   // A capsule's halves move apart by its stretch (the first column's w).
   const float stretch = item.instance.model[3];
-  LightBox box{{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())},
-               std::numeric_limits<float>::max(),
-               std::numeric_limits<float>::lowest()};
+  const Box empty{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
+  LightBox box{empty, empty};
   auto add = [&](Box local) {
     local.lo.y -= stretch;
     local.hi.y += stretch;
@@ -494,8 +493,8 @@ Renderer::LightBox Renderer::LightBoxOf(const DrawItem& item, const Mat4& lightV
       const Vec3 clip(lightViewProjection * world);  // orthographic: w stays 1
       box.clip.lo = glm::min(box.clip.lo, clip);
       box.clip.hi = glm::max(box.clip.hi, clip);
-      box.minY = std::min(box.minY, world.y);
-      box.maxY = std::max(box.maxY, world.y);
+      box.world.lo = glm::min(box.world.lo, Vec3(world));
+      box.world.hi = glm::max(box.world.hi, Vec3(world));
     }
   };
   // A face turns toward the light when its normal, taken to the world by the inverse transpose, meets the
@@ -517,7 +516,8 @@ void Renderer::MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardL
   casterBoxes_.clear();
   for (const DrawItem& caster : shadowItems_) {
     const LightBox box = LightBoxOf(caster, lightViewProjection);
-    if (IsFinite(box.clip.lo) && IsFinite(box.clip.hi)) casterBoxes_.push_back(box);
+    if (IsFinite(box.clip.lo) && IsFinite(box.clip.hi) && IsFinite(box.world.lo) && IsFinite(box.world.hi))
+      casterBoxes_.push_back(box);
   }
   // The 2 x 2 filter reads a texel beyond the one a point falls in: a caster that near counts.
   const float texel = 2.0f / static_cast<float>(kShadowMapSize);  // in the light's clip space
@@ -529,20 +529,40 @@ void Renderer::MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardL
   const float spread = 2.2f * shadowDistance / static_cast<float>(kShadowMapSize);
   const bool fromAbove = towardLight.y > 0.01f;
   const float slack = std::min(0.0f, 0.0008f * kShadowDepthRange * towardLight.y - spread);
+  // Seen from above, the points a caster can shade lie where its box, slid down along the light's rays,
+  // passes through the receiver's heights; the three texels the filter may reach are at most this far apart
+  // on the ground (a texel is shadowDistance / size m across the light's rays, longer along the ground).
+  const float texelOnGround =
+      shadowDistance / static_cast<float>(kShadowMapSize) / std::max(towardLight.y, 0.01f);
+  const float groundReach = 3 * texelOnGround;
+  auto shadowBeside = [&](const LightBox& c, const LightBox& r) {
+    // A caster's point at height y shades along the ray down to a receiver's point at height h, moved
+    // (y - h) / towardLight.y along the ray's way down; only the rises from the receiver count.
+    const float nearest = std::max(0.0f, c.world.lo.y - r.world.hi.y) / towardLight.y;
+    const float farthest = std::max(0.0f, c.world.hi.y - r.world.lo.y) / towardLight.y;
+    for (const int axis : {0, 2}) {
+      const float a = -towardLight[axis] * nearest, b = -towardLight[axis] * farthest;
+      const float lo = c.world.lo[axis] + std::min(a, b) - groundReach;
+      const float hi = c.world.hi[axis] + std::max(a, b) + groundReach;
+      if (hi < r.world.lo[axis] || lo > r.world.hi[axis]) return true;
+    }
+    return false;
+  };
   for (DrawItem& item : items_) {
     if ((item.sortKey & kTransparentBit) != 0) continue;
     const LightBox r = LightBoxOf(item, lightViewProjection, &towardLight);
-    if (r.minY > r.maxY) {  // no face toward the light: unlit wherever it is
+    if (r.world.lo.y > r.world.hi.y) {  // no face toward the light: unlit wherever it is
       item.sortKey &= ~kShadowedBit;
       continue;
     }
-    if (!IsFinite(r.clip.lo) || !IsFinite(r.clip.hi)) continue;
+    if (!IsFinite(r.clip.lo) || !IsFinite(r.clip.hi) || !IsFinite(r.world.lo) || !IsFinite(r.world.hi))
+      continue;
     // Off the map, or wholly beyond its far end: the look-up would say lit.
     bool reached = r.clip.hi.x > -1 && r.clip.lo.x < 1 && r.clip.hi.y > -1 && r.clip.lo.y < 1 &&
                    r.clip.lo.z < 1.0f + 2 * 0.003f;
     if (reached) {
       reached = std::any_of(casterBoxes_.begin(), casterBoxes_.end(), [&](const LightBox& c) {
-        if (fromAbove && c.maxY <= r.minY + slack) return false;
+        if (fromAbove && (c.world.hi.y <= r.world.lo.y + slack || shadowBeside(c, r))) return false;
         if (c.clip.lo.z >= r.clip.hi.z) return false;
         return c.clip.hi.x + reach > r.clip.lo.x && c.clip.lo.x - reach < r.clip.hi.x &&
                c.clip.hi.y + reach > r.clip.lo.y && c.clip.lo.y - reach < r.clip.hi.y;

@@ -114,10 +114,10 @@ class Renderer {
     MeshInstance instance;
   };
   /// Where a drawn part lies for the shadow test: the light's clip space (x, y across the map, z from the
-  /// light) and its height in the world.
+  /// light) and the world.
   struct LightBox {
     Box clip;
-    float minY = 0, maxY = 0;  ///< m
+    Box world;  ///< m
   };
   struct Batch {
     std::uint32_t sortKey = 0;
@@ -155,7 +155,8 @@ class Renderer {
                                     const Vec3* towardLight = nullptr) const;
   /// Marks the opaque items a shadow may fall on this frame; the rest are drawn without the look-up. An
   /// item is left out only when no caster can be between it and the light: every caster is clear of it
-  /// across the map or farther from the light, or lies below it while the light shines from above.
+  /// across the map or farther from the light, or, while the light shines from above, lies below it or casts
+  /// its shadow beside it.
   void MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardLight, float shadowDistance);
   void BuildBatches();
   void DrawShadows(const Mat4& lightViewProjection);

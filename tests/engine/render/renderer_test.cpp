@@ -231,8 +231,9 @@ TEST_F(RendererTest, AHundredTilesOfOneMeshAreOneInstancedDraw) {
 TEST_F(RendererTest, MeshesOutOfEveryShadowSkipTheLookUpWithoutChangingThePicture) {
   // From the second frame on, what no caster can reach is drawn without the shadow look-up. Casters of every
   // kind over a floor of tiles (whose top shares its submesh with the unlit bottom), a slab lying on a tile,
-  // a plank tilted toward the light, a lower tile partly under an upper one, a box out by the map's edge: a
-  // receiver wrongly left out loses its shadow, and the two frames differ.
+  // a plank tilted toward the light, a lower tile partly under an upper one, a pole whose long shadow
+  // crosses a tile to the next, a box out by the map's edge: a receiver wrongly left out loses its shadow,
+  // and the two frames differ.
   SceneRunner run;
   AddMaterial(run.GetWorld(), "TestTop", R"({"color": "#e0c040"})");
   AddMaterial(run.GetWorld(), "TestSide", R"({"color": "#806020"})");
@@ -252,6 +253,8 @@ TEST_F(RendererTest, MeshesOutOfEveryShadowSkipTheLookUpWithoutChangingThePictur
      "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [0.6, 0.2, 0.6]}]},
     {"name": "Low", "position": [-1.2, -0.9, -4.6], "components": [{"type": "MeshRenderer", "mesh": "HexPrism",
       "size": [2, 0.6, 2], "materials": ["TestSide", "TestTop"]}]},
+    {"name": "Pole", "position": [3.3, 1.5, -0.8], "components": [{"type": "MeshRenderer", "mesh": "Cylinder",
+      "size": [0.15, 3, 0.15]}]},
     {"name": "Far", "position": [9, 0.5, 8], "components": [{"type": "MeshRenderer", "mesh": "Box"}]})";
   for (int i = 0; i < 25; ++i) {
     objects += R"(, {"name": "Tile", "position": [)" + std::to_string((i % 5 - 2) * 1.8 + (i / 5 % 2) * 0.9) +
