@@ -227,6 +227,8 @@ bool App::Step() {
                          std::lround(s.p50Ms * 10) / 10.0, " ms, p99 ", std::lround(s.p99Ms * 10) / 10.0,
                          " ms");
     }
+    // The frame times above are the real ones; the game may be told otherwise.
+    if (options_.fixedStep) dt = engine::World::kHeadlessFrameTime;
   }
 #endif
   dt = OnBeforeFrame(dt);

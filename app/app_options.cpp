@@ -76,7 +76,7 @@ std::string Usage() {
   return "usage: blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]\n"
          "                 [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]\n"
          "                 [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]\n"
-         "                 [--record FILE | --replay FILE] [--help]\n"
+         "                 [--fixed-step] [--record FILE | --replay FILE] [--help]\n"
          "\n"
          "  --scene NAME        load a scene of content/build.json by name (default: the training on a\n"
          "                      first launch, then the level last played from the level window, else\n"
@@ -100,6 +100,8 @@ std::string Usage() {
          "  --fps               in a window, log frames per second and the 50th and 99th percentile frame\n"
          "                      time every 3 s; the exit report gains the run's fps\n"
          "  --uncapped          in a window, draw as fast as the machine can (no vsync, no frame pacing)\n"
+         "  --fixed-step        in a window, advance the game 1/60 s a frame however long the frame took,\n"
+         "                      so that a run with --seed plays the same frames every time (for measuring)\n"
          "  --record FILE       write a replay: the seed, the first scene, the screen size, the preferences\n"
          "                      and every input with its frame (attach it to a bug report)\n"
          "  --replay FILE       play a replay back headless, frame by frame as it was recorded; takes\n"
@@ -129,6 +131,8 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
       o.fps = true;
     } else if (arg == "--uncapped") {
       o.uncapped = true;
+    } else if (arg == "--fixed-step") {
+      o.fixedStep = true;
     } else if (arg == "--scene" || arg == "--scene-file" || arg == "--screenshot" || arg == "--prefs" ||
                arg == "--script" || arg == "--trace" || arg == "--record" || arg == "--replay") {
       if (!value(v) || v.empty()) return Error{std::string(arg) + " needs a value"};

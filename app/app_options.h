@@ -4,7 +4,7 @@
 //   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]
 //             [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]
 //             [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]
-//             [--record FILE | --replay FILE] [--help]
+//             [--fixed-step] [--record FILE | --replay FILE] [--help]
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +34,9 @@ struct AppOptions {
   int height = 960;
   bool fps = false;       ///< a window reports its frame rate and frame times every few seconds
   bool uncapped = false;  ///< a window draws as fast as it can: no vsync, no frame pacing (for measuring)
+  /// A window's game advances 1/60 s a frame, however long the frame took, so that a run plays the same
+  /// frames every time (for measuring the same work twice).
+  bool fixedStep = false;
   bool help = false;
 };
 

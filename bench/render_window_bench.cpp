@@ -1,8 +1,9 @@
 // The game as a player gets it in a real window: the bot plays "Hexagon" in an X11 window of a virtual
 // display (Xvfb) with Mesa's software GL, the process pinned to two cores (taskset, and two llvmpipe
-// threads), drawing as fast as it can (--uncapped) for 20 s of game time; the figure is the run's frames per
-// second from its exit report. Skipped with a message when Xvfb or taskset is missing (scripts/setup installs
-// them for benchmarks).
+// threads), drawing as fast as it can (--uncapped) for 20 s of game time at a fixed step (--fixed-step: the
+// same 1200 frames every run, whatever each took, so that two builds are measured on the same pictures); the
+// figure is the run's frames per second from its exit report. Skipped with a message when Xvfb or taskset is
+// missing (scripts/setup installs them for benchmarks).
 //
 //   build/bench/bench/bench_render_window_bench
 //
@@ -95,12 +96,12 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
                                    bool coldCache = false) {
   char secondsText[32];
   std::snprintf(secondsText, sizeof secondsText, "%g", seconds);
-  const std::string command = std::string(coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") +
-                              "DISPLAY=" + display +
-                              " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
-                              " --scene Hexagon --bot --prefs :memory: --seed 3 --uncapped --fps --seconds " +
-                              std::string(secondsText) + " --width " + std::to_string(width) + " --height " +
-                              std::to_string(height) + " 2>&1";
+  const std::string command =
+      std::string(coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") + "DISPLAY=" + display +
+      " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
+      " --scene Hexagon --bot --prefs :memory: --seed 3 --uncapped --fixed-step --fps --seconds " +
+      std::string(secondsText) + " --width " + std::to_string(width) + " --height " + std::to_string(height) +
+      " 2>&1";
   FILE* run = popen(command.c_str(), "r");
   if (run == nullptr) return std::nullopt;
   std::optional<double> fps;

@@ -14,11 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The trace of one headless run with `arguments`; fails the test when the run does.
-std::string TraceOf(const std::string& arguments, const std::string& name) {
+/// The trace of one run with `arguments` (headless unless `environment` is given, then in a window);
+/// fails the test when the run does.
+std::string TraceOf(const std::string& arguments, const std::string& name,
+                    const std::string& environment = {}) {
   const fs::path path = fs::temp_directory_path() / ("blastyard_" + std::to_string(::getpid()) + "_" + name);
   const scenarios::RunResult run =
-      scenarios::RunBlastyard("--headless --prefs :memory: --trace " + path.string() + " " + arguments);
+      scenarios::RunBlastyard((environment.empty() ? "--headless " : "") +
+                                  std::string("--prefs :memory: --trace ") + path.string() + " " + arguments,
+                              environment);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -55,6 +59,28 @@ TEST(WholeRun, TheSameScriptedInputGivesTheSameTrace) {
   EXPECT_EQ(first, TraceOf(args, "script_second.jsonl"));
   EXPECT_NE(first.find("/Canvas/MainMenu/Play"), std::string::npos) << "the script's tap is in the trace";
   fs::remove(script);
+}
+
+TEST(WholeRun, AWindowAtAFixedStepPlaysTheFramesOfAHeadlessRun) {
+  // Drawn as fast as it goes, a window's frames take whatever they take; at a fixed step its game still
+  // advances as a headless run's does, so the two traces agree but for the window's and the audio
+  // device's start-up lines.
+  auto withoutStartUp = [](const std::string& trace) {
+    std::istringstream lines(trace);
+    std::string kept, line;
+    while (std::getline(lines, line)) {
+      const bool startUp = line.find("\"ev\":\"log\"") != std::string::npos &&
+                           (line.find("\"msg\":\"window ") != std::string::npos ||
+                            line.find("audio device") != std::string::npos);
+      if (!startUp) kept += line + "\n";
+    }
+    return kept;
+  };
+  const std::string args = "--bot --scene Hexagon --seed 3 --seconds 4";
+  const std::string window =
+      TraceOf(args + " --uncapped --fixed-step", "window.jsonl", "env -u DISPLAY SDL_VIDEODRIVER=offscreen");
+  ASSERT_NE(window.find("\"msg\":\"window "), std::string::npos) << "the run opened a window";
+  EXPECT_EQ(withoutStartUp(window), TraceOf(args, "headless.jsonl"));
 }
 
 }  // namespace
