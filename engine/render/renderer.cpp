@@ -115,16 +115,19 @@ void main() {}
 
 // The sky as a grid of cells over the window, its gradient worked out at the cells' corners and blended
 // across them: a pixel only interpolates a colour (the gradient per pixel was the dearest thing left on
-// screen for a software rasteriser). The gradient changes mostly from row to row, so rows are many.
+// screen for a software rasteriser). The gradient changes mostly from row to row; the rows are as tall as
+// the gradient allows (see PlaceSkyRows), since each triangle a 64-pixel tile meets costs a software
+// rasteriser a pass over the tile.
 constexpr int kSkyColumns = 4;
-constexpr int kSkyRows = 64;
+constexpr int kMaxSkyRows = 64;
+constexpr float kSkyTolerance = 0.4f / 255;  // the most a blended colour may stray from the exact one
 constexpr const char* kSkyVertex = R"(
 uniform vec3 uCorner[3];
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 uniform int uColumns;
-uniform int uRows;
+uniform float uRowEdge[65];
 out vec3 vColor;
 void main() {
   int cell = gl_VertexID / 6;
@@ -132,7 +135,7 @@ void main() {
   // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
   int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
   int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
-  vec2 v = vec2(float(cell % uColumns + cx) / float(uColumns), float(cell / uColumns + cy) / float(uRows));
+  vec2 v = vec2(float(cell % uColumns + cx) / float(uColumns), uRowEdge[cell / uColumns + cy]);
   // The view directions at viewport (0,0), (2,0) and (0,2) give every other one linearly.
   vec3 direction = uCorner[0] + (uCorner[1] - uCorner[0]) * (v.x * 0.5) + (uCorner[2] - uCorner[0]) * (v.y * 0.5);
   float y = normalize(direction).y;
@@ -230,6 +233,12 @@ constexpr Vec3 kDefaultLightTravel{-0.35f, -0.85f, 0.4f};  // down, from the fro
 constexpr float kShadowDepthRange = 200.0f;                // m the shadow map covers along the light
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+/// The sky's colour along a view direction, as the sky's vertex program works it out.
+Vec3 SkyColor(Vec3 direction, Vec3 top, Vec3 horizon, Vec3 bottom) {
+  const float y = SafeNormalize(direction).y;
+  return glm::mix(horizon, y >= 0 ? top : bottom, std::pow(std::abs(y), 0.6f));
+}
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 void SetColor4(float* out, const Color& c, float w) {
@@ -802,6 +811,8 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
   const Vec2 at[3] = {{0, 0}, {2, 0}, {0, 2}};
   for (int i = 0; i < 3; ++i) corners[i] = view.ViewportToWorld({at[i].x, at[i].y, 1.0f}) - view.position;
   const Vec3 top = Rgb(s.skyTopColor), horizon = Rgb(s.skyHorizonColor), bottom = Rgb(s.skyBottomColor);
+  PlaceSkyRows(corners, top, horizon, bottom);
+  const int rows = static_cast<int>(skyRows_.size()) - 1;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -813,10 +824,10 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
     glUniform3fv(sky.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3fv(sky.Uniform("uBottom"), 1, glm::value_ptr(bottom));
     glUniform1i(sky.Uniform("uColumns"), kSkyColumns);
-    glUniform1i(sky.Uniform("uRows"), kSkyRows);
+    glUniform1fv(sky.Uniform("uRowEdge"), rows + 1, skyRows_.data());
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * rows * 6);
     ++stats_.drawCalls;
     glEnable(GL_CULL_FACE);
     return;
@@ -827,16 +838,15 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
   // the whole window costs a tenth of the frame rate. The colours agree within one step of 255.
   const Vec2 white = PlainUv();
   auto corner = [&](int column, int row) -> UiBatch::Vertex {
-    const Vec2 v(static_cast<float>(column) / kSkyColumns, static_cast<float>(row) / kSkyRows);
-    const Vec3 direction =
-        corners[0] + (corners[1] - corners[0]) * (v.x * 0.5f) + (corners[2] - corners[0]) * (v.y * 0.5f);
-    const float y = SafeNormalize(direction).y;
-    const Vec3 c = glm::mix(horizon, y >= 0 ? top : bottom, std::pow(std::abs(y), 0.6f));
+    const Vec2 v(static_cast<float>(column) / kSkyColumns, skyRows_[static_cast<std::size_t>(row)]);
+    const Vec3 c = SkyColor(
+        corners[0] + (corners[1] - corners[0]) * (v.x * 0.5f) + (corners[2] - corners[0]) * (v.y * 0.5f), top,
+        horizon, bottom);
     return {Vec3(v * screen_, 0), white, ToColor32({c.r, c.g, c.b, 1})};
   };
   sky_.Clear();
   sky_.SetTexture(PlainTexture());
-  for (int row = 0; row < kSkyRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < kSkyColumns; ++column) {
       sky_.AddQuad({corner(column, row), corner(column + 1, row), corner(column + 1, row + 1),
                     corner(column, row + 1)});
@@ -847,6 +857,49 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
   stats_.drawCalls += sky_.Draw(uiShader_, uiSolidShader_.program, screen_);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
+}
+
+void Renderer::PlaceSkyRows(const Vec3 corners[3], Vec3 top, Vec3 horizon, Vec3 bottom) {
+  auto colour = [&](float x, float v) {
+    return SkyColor(
+        corners[0] + (corners[1] - corners[0]) * (x * 0.5f) + (corners[2] - corners[0]) * (v * 0.5f), top,
+        horizon, bottom);
+  };
+  // Whether the colours at a row's corners, blended, stay near the exact ones inside it: up every column's
+  // edge and along every cell's diagonal, where its two triangles meet.
+  auto near = [](Vec3 p, Vec3 q) {
+    const Vec3 off = glm::abs(p - q);
+    return std::max({off.x, off.y, off.z}) <= kSkyTolerance;
+  };
+  auto fits = [&](float a, float b) {
+    for (int column = 0; column <= kSkyColumns; ++column) {
+      const float x0 = static_cast<float>(column) / kSkyColumns, x1 = x0 + 1.0f / kSkyColumns;
+      const Vec3 ca = colour(x0, a), cb = colour(x0, b), diagonalEnd = colour(x1, b);
+      for (const float t : {0.25f, 0.5f, 0.75f}) {
+        const float v = a + (b - a) * t;
+        if (!near(colour(x0, v), glm::mix(ca, cb, t))) return false;
+        if (column < kSkyColumns && !near(colour(x0 + (x1 - x0) * t, v), glm::mix(ca, diagonalEnd, t)))
+          return false;
+      }
+    }
+    return true;
+  };
+  // The gradient bends hardest at the horizon, where it turns from the bottom colour to the top one: a row
+  // edge lies there (where the middle column meets it), and the rows by it may be as thin as a 256th.
+  const Vec3 low = corners[0] + (corners[1] - corners[0]) * 0.25f, rise = (corners[2] - corners[0]) * 0.5f;
+  const float horizonAt = std::abs(rise.y) > 1e-9f ? -low.y / rise.y : -1.0f;
+  // From the bottom up, each row as tall as fits.
+  constexpr float kThinnest = 1.0f / 256;
+  skyRows_.assign(1, 0.0f);
+  float at = 0;
+  while (at < 1 && static_cast<int>(skyRows_.size()) <= kMaxSkyRows) {
+    float step = 1 - at;
+    if (horizonAt > at + kThinnest && horizonAt < 1) step = horizonAt - at;
+    while (step > kThinnest && !fits(at, at + step)) step *= 0.5f;
+    at = std::min(1.0f, at + step);
+    skyRows_.push_back(at);
+  }
+  skyRows_.back() = 1;
 }
 
 void Renderer::DrawMeshes(bool transparent) {

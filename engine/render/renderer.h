@@ -160,6 +160,8 @@ class Renderer {
   void MarkShadowReceivers(const Mat4& lightViewProjection, Vec3 towardLight, float shadowDistance);
   void BuildBatches();
   void DrawShadows(const Mat4& lightViewProjection);
+  /// The sky's row edges up the window (0 to 1) for this view, into `skyRows_`.
+  void PlaceSkyRows(const Vec3 corners[3], Vec3 top, Vec3 horizon, Vec3 bottom);
   /// A window's first frame (`firstShown`) draws the sky with the UI's program (see there).
   void DrawSky(const CameraView& view, bool firstShown);
   /// The opaque or the blended batches, each with the program its shadow needs.
@@ -219,6 +221,7 @@ class Renderer {
   Texture white_;
   std::unique_ptr<GlyphAtlas> font_;
   UiBatch sky_;                  ///< a window's first sky
+  std::vector<float> skyRows_;   ///< the sky's row edges this frame, 0 to 1 up the window
   UiBatch worldUi_;              ///< world-space canvases: depth-tested
   UiBatch ui_;                   ///< indicators and screen canvases: over everything
   UiBatch* adding_ = &worldUi_;  ///< the batch the UI pass is filling

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/render/material.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/content.h"
 #include "engine/ui/sprite.h"
@@ -189,6 +190,43 @@ TEST_F(RendererTest, AWindowsFirstFrameDrawsTheSkyAsTheLaterOnesDo) {
   EXPECT_EQ(differing, 0) << "first " << Describe(first.At(32, 2)) << ", second "
                           << Describe(second.At(32, 2));
   EXPECT_GE(skyRows.size(), 8u) << "the sky's left column is a gradient";
+}
+
+TEST_F(RendererTest, TheSkysFewRowsFollowItsGradientWithinAStep) {
+  // The sky's rows are as tall as its gradient allows: every pixel, by the horizon's bend too, is within a
+  // step of 255 of the colour worked out exactly for its view direction. Looking level (the horizon across
+  // the middle), a little up and down.
+  const RenderSettings sky;
+  for (const float pitch : {0.0f, -25.0f, 30.0f}) {
+    SCOPED_TRACE("pitch " + std::to_string(pitch));
+    SceneRunner run;
+    const std::string rotation = R"(, "rotation": [)" + std::to_string(pitch) + ", 0, 0]";
+    const Picture p =
+        Shoot(run,
+              R"({"name": "Main Camera", "position": [0, 0, -5])" + rotation +
+                  R"(, "components": [{"type": "CameraBrain", "blendTime": 0}]},
+      {"name": "Cam", "position": [0, 0, -5])" +
+                  rotation + R"(, "components": [{"type": "VirtualCamera", "fieldOfView": 60}]})",
+              90, 160);
+    CameraView view = run.GetWorld().LiveView().value_or(CameraView{});
+    view.aspect = 90.0f / 160.0f;
+    int off = 0;
+    for (int y = 0; y < p.Height(); ++y) {
+      for (int x = 0; x < p.Width(); ++x) {
+        const Vec3 d =
+            SafeNormalize(view.ViewportToWorld({(x + 0.5f) / 90, 1 - (y + 0.5f) / 160, 1}) - view.position);
+        const Color& toward = d.y >= 0 ? sky.skyTopColor : sky.skyBottomColor;
+        const float t = std::pow(std::abs(d.y), 0.6f);
+        auto exact = [&](float horizon, float end) {
+          return static_cast<int>(std::lround((horizon + (end - horizon) * t) * 255));
+        };
+        const Color32 c = p.At(x, y);
+        off += !Near(c, exact(sky.skyHorizonColor.r, toward.r), exact(sky.skyHorizonColor.g, toward.g),
+                     exact(sky.skyHorizonColor.b, toward.b), 1);
+      }
+    }
+    EXPECT_EQ(off, 0);
+  }
 }
 
 TEST_F(RendererTest, PictureIsTheSizeAskedAndClampedWhenAbsurd) {
