@@ -9,6 +9,8 @@
 //
 //   fps_window_540x960_2cores    frames per second at the phone's size
 //   fps_window_1080x1920_2cores  the same at twice the size each way
+//   cpu_ms_per_frame_window_540x960, cpu_ms_per_frame_window_1080x1920
+//                                the processor time of those runs (every thread of the process) per frame
 //   first_frame_ms               from the start of the process to the first frame in the window (540 x 960),
 //                                the median of five short runs of their own (one run is too noisy to judge)
 //   first_frame_best_ms          the fastest of those five
@@ -16,6 +18,7 @@
 //                                first launch: the software GL compiles every shader state the frame draws
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +89,17 @@ class VirtualDisplay {
 };
 
 struct WindowRun {
-  double fps = 0;           ///< the exit report's
-  double firstFrameMs = 0;  ///< from the start of the process to the first frame in the window
+  double fps = 0;            ///< the exit report's
+  double firstFrameMs = 0;   ///< from the start of the process to the first frame in the window
+  double cpuMsPerFrame = 0;  ///< the process's processor time (every thread: game, GL, rasteriser) a frame
 };
+
+double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 /// One windowed run of `seconds` of game time, or none when it failed; `coldCache` turns Mesa's on-disk
 /// shader cache off.
@@ -102,9 +113,11 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
       " --scene Hexagon --bot --prefs :memory: --seed 3 --uncapped --fixed-step --fps --seconds " +
       std::string(secondsText) + " --width " + std::to_string(width) + " --height " + std::to_string(height) +
       " 2>&1";
+  const double cpuBefore = ChildrenCpuSeconds();
   FILE* run = popen(command.c_str(), "r");
   if (run == nullptr) return std::nullopt;
   std::optional<double> fps;
+  double frames = 0;
   double firstFrameMs = 0;
   char line[4096];
   while (std::fgets(line, sizeof line, run) != nullptr) {
@@ -117,6 +130,8 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
     }
     if (const std::size_t at = s.find("\"fps\":"); at != std::string::npos)
       fps = std::atof(s.c_str() + at + 6);
+    if (const std::size_t at = s.find("\"frames\":"); at != std::string::npos)
+      frames = std::atof(s.c_str() + at + 9);
   }
   const int status = pclose(run);
   if (status != 0) {
@@ -124,7 +139,8 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
     return std::nullopt;
   }
   if (!fps) return std::nullopt;
-  return WindowRun{*fps, firstFrameMs};
+  const double cpu = ChildrenCpuSeconds() - cpuBefore;
+  return WindowRun{*fps, firstFrameMs, frames > 0 ? cpu * 1000 / frames : 0};
 }
 
 }  // namespace
@@ -143,6 +159,9 @@ int main() {
   const std::optional<WindowRun> large = RunWindow(display.Name(), 1080, 1920);
   if (small) std::printf("figure fps_window_540x960_2cores %.1f fps\n", small->fps);
   if (large) std::printf("figure fps_window_1080x1920_2cores %.1f fps\n", large->fps);
+  // The work behind those frames, which a busy machine disturbs less than their rate.
+  if (small) std::printf("figure cpu_ms_per_frame_window_540x960 %.2f ms\n", small->cpuMsPerFrame);
+  if (large) std::printf("figure cpu_ms_per_frame_window_1080x1920 %.2f ms\n", large->cpuMsPerFrame);
   // The first frame from short runs of their own, after the long ones have warmed the files' cache.
   auto firstFrames = [&](bool coldCache) {
     std::vector<double> ms;
