@@ -234,11 +234,15 @@ constexpr float kShadowDepthRange = 200.0f;                // m the shadow map c
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-/// The sky's colour along a view direction, as the sky's vertex program works it out.
-Vec3 SkyColor(Vec3 direction, Vec3 top, Vec3 horizon, Vec3 bottom) {
+/// The sky's colour at (x, v) of the window (0 to 1 each, up from the bottom left), from the view directions
+/// at viewport (0,0), (2,0) and (0,2), as the sky's vertex program works it out.
+Vec3 SkyColor(const Vec3 corners[3], float x, float v, Vec3 top, Vec3 horizon, Vec3 bottom) {
+  const Vec3 direction =
+      corners[0] + (corners[1] - corners[0]) * (x * 0.5f) + (corners[2] - corners[0]) * (v * 0.5f);
   const float y = SafeNormalize(direction).y;
   return glm::mix(horizon, y >= 0 ? top : bottom, std::pow(std::abs(y), 0.6f));
 }
+
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 void SetColor4(float* out, const Color& c, float w) {
@@ -839,9 +843,7 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
   const Vec2 white = PlainUv();
   auto corner = [&](int column, int row) -> UiBatch::Vertex {
     const Vec2 v(static_cast<float>(column) / kSkyColumns, skyRows_[static_cast<std::size_t>(row)]);
-    const Vec3 c = SkyColor(
-        corners[0] + (corners[1] - corners[0]) * (v.x * 0.5f) + (corners[2] - corners[0]) * (v.y * 0.5f), top,
-        horizon, bottom);
+    const Vec3 c = SkyColor(corners, v.x, v.y, top, horizon, bottom);
     return {Vec3(v * screen_, 0), white, ToColor32({c.r, c.g, c.b, 1})};
   };
   sky_.Clear();
@@ -860,11 +862,7 @@ void Renderer::DrawSky(const CameraView& view, bool firstShown) {
 }
 
 void Renderer::PlaceSkyRows(const Vec3 corners[3], Vec3 top, Vec3 horizon, Vec3 bottom) {
-  auto colour = [&](float x, float v) {
-    return SkyColor(
-        corners[0] + (corners[1] - corners[0]) * (x * 0.5f) + (corners[2] - corners[0]) * (v * 0.5f), top,
-        horizon, bottom);
-  };
+  auto colour = [&](float x, float v) { return SkyColor(corners, x, v, top, horizon, bottom); };
   // Whether the colours at a row's corners, blended, stay near the exact ones inside it: up every column's
   // edge and along every cell's diagonal, where its two triangles meet.
   auto near = [](Vec3 p, Vec3 q) {
