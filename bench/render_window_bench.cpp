@@ -11,6 +11,9 @@
 //   fps_window_1080x1920_2cores  the same at twice the size each way
 //   cpu_ms_per_frame_window_540x960, cpu_ms_per_frame_window_1080x1920
 //                                the processor time of those runs (every thread of the process) per frame
+//   fps_window_1080x1920_end_screen_2cores
+//                                the same over a match's end panel and its rewarded video (the 6 s after
+//                                seed 6's defeat: a run to the end less a run to the defeat)
 //   first_frame_ms               from the start of the process to the first frame in the window (540 x 960),
 //                                the median of five short runs of their own (one run is too noisy to judge)
 //   first_frame_best_ms          the fastest of those five
@@ -92,6 +95,7 @@ struct WindowRun {
   double fps = 0;            ///< the exit report's
   double firstFrameMs = 0;   ///< from the start of the process to the first frame in the window
   double cpuMsPerFrame = 0;  ///< the process's processor time (every thread: game, GL, rasteriser) a frame
+  double wallSeconds = 0;    ///< the exit report's
 };
 
 double ChildrenCpuSeconds() {
@@ -104,20 +108,20 @@ double ChildrenCpuSeconds() {
 /// One windowed run of `seconds` of game time, or none when it failed; `coldCache` turns Mesa's on-disk
 /// shader cache off.
 std::optional<WindowRun> RunWindow(const std::string& display, int width, int height, double seconds = 20,
-                                   bool coldCache = false) {
+                                   bool coldCache = false, int seed = 3) {
   char secondsText[32];
   std::snprintf(secondsText, sizeof secondsText, "%g", seconds);
   const std::string command =
       std::string(coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") + "DISPLAY=" + display +
       " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
-      " --scene Hexagon --bot --prefs :memory: --seed 3 --uncapped --fixed-step --fps --seconds " +
-      std::string(secondsText) + " --width " + std::to_string(width) + " --height " + std::to_string(height) +
-      " 2>&1";
+      " --scene Hexagon --bot --prefs :memory: --seed " +
+      std::to_string(seed) + " --uncapped --fixed-step --fps --seconds " + std::string(secondsText) +
+      " --width " + std::to_string(width) + " --height " + std::to_string(height) + " 2>&1";
   const double cpuBefore = ChildrenCpuSeconds();
   FILE* run = popen(command.c_str(), "r");
   if (run == nullptr) return std::nullopt;
   std::optional<double> fps;
-  double frames = 0;
+  double frames = 0, wall = 0;
   double firstFrameMs = 0;
   char line[4096];
   while (std::fgets(line, sizeof line, run) != nullptr) {
@@ -132,6 +136,8 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
       fps = std::atof(s.c_str() + at + 6);
     if (const std::size_t at = s.find("\"frames\":"); at != std::string::npos)
       frames = std::atof(s.c_str() + at + 9);
+    if (const std::size_t at = s.find("\"wall_seconds\":"); at != std::string::npos)
+      wall = std::atof(s.c_str() + at + 15);
   }
   const int status = pclose(run);
   if (status != 0) {
@@ -140,7 +146,7 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
   }
   if (!fps) return std::nullopt;
   const double cpu = ChildrenCpuSeconds() - cpuBefore;
-  return WindowRun{*fps, firstFrameMs, frames > 0 ? cpu * 1000 / frames : 0};
+  return WindowRun{*fps, firstFrameMs, frames > 0 ? cpu * 1000 / frames : 0, wall};
 }
 
 }  // namespace
@@ -162,6 +168,14 @@ int main() {
   // The work behind those frames, which a busy machine disturbs less than their rate.
   if (small) std::printf("figure cpu_ms_per_frame_window_540x960 %.2f ms\n", small->cpuMsPerFrame);
   if (large) std::printf("figure cpu_ms_per_frame_window_1080x1920 %.2f ms\n", large->cpuMsPerFrame);
+  // The end of a match at the larger size: seed 6 loses at 20.1 s of game time, and the end panel, its
+  // rewarded video and the panel again fill the next 6 s (360 frames at the fixed step): the two runs differ
+  // by those frames alone.
+  const std::optional<WindowRun> match = RunWindow(display.Name(), 1080, 1920, 20, false, 6);
+  const std::optional<WindowRun> ended = RunWindow(display.Name(), 1080, 1920, 26, false, 6);
+  if (match && ended && ended->wallSeconds > match->wallSeconds)
+    std::printf("figure fps_window_1080x1920_end_screen_2cores %.1f fps\n",
+                360 / (ended->wallSeconds - match->wallSeconds));
   // The first frame from short runs of their own, after the long ones have warmed the files' cache.
   auto firstFrames = [&](bool coldCache) {
     std::vector<double> ms;
@@ -179,5 +193,5 @@ int main() {
   }
   const std::vector<double> cold = firstFrames(true);
   if (cold.size() == 5) std::printf("figure first_frame_cold_ms %.0f ms\n", cold[2]);
-  return small && large && warm.size() == 5 && cold.size() == 5 ? 0 : 1;
+  return small && large && match && ended && warm.size() == 5 && cold.size() == 5 ? 0 : 1;
 }
