@@ -105,6 +105,13 @@ double ChildrenCpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+/// The number in `line` just after `key`, if the key is there.
+std::optional<double> NumberAfter(const std::string& line, const std::string& key) {
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  return std::atof(line.c_str() + at + key.size());
+}
+
 /// One windowed run of `seconds` of game time, or none when it failed; `coldCache` turns Mesa's on-disk
 /// shader cache off.
 std::optional<WindowRun> RunWindow(const std::string& display, int width, int height, double seconds = 20,
@@ -128,16 +135,13 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
     const std::string s(line);
     if (s.find("[message] fps ") != std::string::npos) std::printf("%dx%d: %s", width, height, line);
     constexpr const char* kFirst = "first frame shown ";
-    if (const std::size_t at = s.find(kFirst); at != std::string::npos) {
+    if (const std::optional<double> ms = NumberAfter(s, kFirst)) {
       std::printf("%dx%d: %s", width, height, line);
-      firstFrameMs = std::atof(s.c_str() + at + std::string(kFirst).size());
+      firstFrameMs = *ms;
     }
-    if (const std::size_t at = s.find("\"fps\":"); at != std::string::npos)
-      fps = std::atof(s.c_str() + at + 6);
-    if (const std::size_t at = s.find("\"frames\":"); at != std::string::npos)
-      frames = std::atof(s.c_str() + at + 9);
-    if (const std::size_t at = s.find("\"wall_seconds\":"); at != std::string::npos)
-      wall = std::atof(s.c_str() + at + 15);
+    if (const std::optional<double> v = NumberAfter(s, "\"fps\":")) fps = v;
+    frames = NumberAfter(s, "\"frames\":").value_or(frames);
+    wall = NumberAfter(s, "\"wall_seconds\":").value_or(wall);
   }
   const int status = pclose(run);
   if (status != 0) {
