@@ -145,9 +145,9 @@ bool App::LoadFirstScene() {
   return true;
 }
 
-std::optional<double> App::WindowFps() const {
+std::optional<ExitReport::FrameRate> App::WindowFps() const {
   if (frameTimer_.Frames() == 0) return std::nullopt;
-  return frameTimer_.OverallFps();
+  return ExitReport::FrameRate{frameTimer_.OverallFps(), frameTimer_.Frames()};
 }
 
 bool App::Finished() const {
@@ -221,7 +221,9 @@ bool App::Step() {
     if (pump.quit) return false;
     if (pump.resized) world_->SetScreenSize(window.DrawableSize());
     dt = pacer_.Tick();
-    if (world_->FrameCount() > 0 && frameTimer_.Add(dt) && options_.fps) {
+    // `dt` is the last frame's time, and that frame drew the game at the time the world shows now.
+    const bool timed = world_->FrameCount() > 0 && world_->UnscaledTime() >= options_.fpsFrom - 1e-9;
+    if (timed && frameTimer_.Add(dt) && options_.fps) {
       const FrameTimer::Summary s = frameTimer_.TakeReport();
       engine::LogMessage("fps ", std::lround(s.fps * 10) / 10.0, ", frame time p50 ",
                          std::lround(s.p50Ms * 10) / 10.0, " ms, p99 ", std::lround(s.p99Ms * 10) / 10.0,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/exit_report.h"
 #include "app/frame_timer.h"
 #include "engine/core/world.h"
 #include "engine/platform/frame_pacer.h"
@@ -44,8 +45,8 @@ class App {
 
   [[nodiscard]] engine::World& GetWorld() { return *world_; }
   [[nodiscard]] const AppOptions& Options() const { return options_; }
-  /// Frames per second over the run in a window; none headless.
-  [[nodiscard]] std::optional<double> WindowFps() const;
+  /// Frames per second in a window, over the run or from `--fps-from` on; none headless.
+  [[nodiscard]] std::optional<ExitReport::FrameRate> WindowFps() const;
 
  protected:
   /// Before Run: a replay sets the options it recorded.

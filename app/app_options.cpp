@@ -76,7 +76,7 @@ std::string Usage() {
   return "usage: blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]\n"
          "                 [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]\n"
          "                 [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]\n"
-         "                 [--fixed-step] [--record FILE | --replay FILE] [--help]\n"
+         "                 [--fixed-step] [--fps-from T] [--record FILE | --replay FILE] [--help]\n"
          "\n"
          "  --scene NAME        load a scene of content/build.json by name (default: the training on a\n"
          "                      first launch, then the level last played from the level window, else\n"
@@ -102,6 +102,7 @@ std::string Usage() {
          "  --uncapped          in a window, draw as fast as the machine can (no vsync, no frame pacing)\n"
          "  --fixed-step        in a window, advance the game 1/60 s a frame however long the frame took,\n"
          "                      so that a run with --seed plays the same frames every time (for measuring)\n"
+         "  --fps-from T        --fps over the frames from game time T on only (a match's end, say)\n"
          "  --record FILE       write a replay: the seed, the first scene, the screen size, the preferences\n"
          "                      and every input with its frame (attach it to a bug report)\n"
          "  --replay FILE       play a replay back headless, frame by frame as it was recorded; takes\n"
@@ -151,15 +152,18 @@ engine::Result<AppOptions> ParseArguments(const std::vector<std::string_view>& a
       if (!ParseNumber(v, seed))
         return Error{"--seed needs a non-negative integer, not \"" + std::string(v) + "\""};
       o.seed = seed;
-    } else if (arg == "--seconds" || arg == "--at") {
+    } else if (arg == "--seconds" || arg == "--at" || arg == "--fps-from") {
       double t = 0;
       if (!value(v)) return Error{std::string(arg) + " needs a value"};
       if (!ParseNumber(v, t) || t < 0 || (arg == "--seconds" && t == 0)) {
-        return Error{std::string(arg) + " needs a number of seconds " + (arg == "--at" ? ">= 0" : "> 0") +
-                     ", not \"" + std::string(v) + "\""};
+        return Error{std::string(arg) + " needs a number of seconds " +
+                     (arg == "--seconds" ? "> 0" : ">= 0") + ", not \"" + std::string(v) + "\""};
       }
       if (arg == "--seconds") {
         o.seconds = t;
+      } else if (arg == "--fps-from") {
+        o.fps = true;
+        o.fpsFrom = t;
       } else {
         o.at = t;
         haveAt = true;

@@ -4,7 +4,7 @@
 //   blastyard [--scene NAME | --scene-file PATH] [--prefs PATH|:memory:] [--seed N]
 //             [--headless] [--seconds S] [--bot] [--script FILE] [--trace FILE]
 //             [--screenshot FILE --at T] [--width W --height H] [--fps] [--uncapped]
-//             [--fixed-step] [--record FILE | --replay FILE] [--help]
+//             [--fixed-step] [--fps-from T] [--record FILE | --replay FILE] [--help]
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,7 @@ struct AppOptions {
   int width = 540;                    ///< window points, or headless picture pixels
   int height = 960;
   bool fps = false;       ///< a window reports its frame rate and frame times every few seconds
+  double fpsFrom = 0;     ///< s of game time from which the frame rate is measured
   bool uncapped = false;  ///< a window draws as fast as it can: no vsync, no frame pacing (for measuring)
   /// A window's game advances 1/60 s a frame, however long the frame took, so that a run plays the same
   /// frames every time (for measuring the same work twice).

@@ -44,7 +44,7 @@ void ExitReport::AfterFrame() {
   }
 }
 
-engine::Json ExitReport::Build(double wallSeconds, std::optional<double> fps) const {
+engine::Json ExitReport::Build(double wallSeconds, std::optional<FrameRate> rate) const {
   engine::Json j = engine::Json::object();
   j["scene"] = world_.ActiveScene().name;
   j["outcome"] = outcome_;
@@ -54,14 +54,17 @@ engine::Json ExitReport::Build(double wallSeconds, std::optional<double> fps) co
   j["game_seconds"] = Number(world_.UnscaledTime());
   j["frames"] = world_.FrameCount();
   j["wall_seconds"] = Number(wallSeconds);
-  if (fps) j["fps"] = Number(*fps);
+  if (rate) {
+    j["fps"] = Number(rate->fps);
+    j["fps_frames"] = rate->frames;
+  }
   j["errors"] = engine::Log::ErrorCount();
   return j;
 }
 
-std::string ExitReport::Line(double wallSeconds, std::optional<double> fps) const {
+std::string ExitReport::Line(double wallSeconds, std::optional<FrameRate> rate) const {
   // The JSON type keeps insertion order, so the keys come out as documented.
-  return Build(wallSeconds, fps).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+  return Build(wallSeconds, rate).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
 }
 
 }  // namespace app

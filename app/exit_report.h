@@ -40,10 +40,15 @@ class ExitReport final : public engine::WorldObserver {
   /// The end panel's decline control has been shown.
   [[nodiscard]] bool DeclineShown() const { return declineShown_; }
 
-  /// The report; `wallSeconds` is the run's real time, `fps` a windowed run's frame rate (reported as "fps"
-  /// when given).
-  [[nodiscard]] engine::Json Build(double wallSeconds, std::optional<double> fps = std::nullopt) const;
-  [[nodiscard]] std::string Line(double wallSeconds, std::optional<double> fps = std::nullopt) const;
+  /// A windowed run's frame rate and the frames it was measured over.
+  struct FrameRate {
+    double fps = 0;
+    long long frames = 0;
+  };
+  /// The report; `wallSeconds` is the run's real time, `rate` a windowed run's frame rate (reported as "fps"
+  /// and "fps_frames" when given).
+  [[nodiscard]] engine::Json Build(double wallSeconds, std::optional<FrameRate> rate = std::nullopt) const;
+  [[nodiscard]] std::string Line(double wallSeconds, std::optional<FrameRate> rate = std::nullopt) const;
 
  private:
   engine::World& world_;

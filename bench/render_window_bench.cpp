@@ -13,7 +13,7 @@
 //                                the processor time of those runs (every thread of the process) per frame
 //   fps_window_1080x1920_end_screen_2cores
 //                                the same over a match's end panel and its rewarded video (the 6 s after
-//                                seed 6's defeat: a run to the end less a run to the defeat)
+//                                seed 6's defeat, timed by the game itself with --fps-from)
 //   first_frame_ms               from the start of the process to the first frame in the window (540 x 960),
 //                                the median of five short runs of their own (one run is too noisy to judge)
 //   first_frame_best_ms          the fastest of those five
@@ -93,9 +93,19 @@ class VirtualDisplay {
 
 struct WindowRun {
   double fps = 0;            ///< the exit report's
+  double fpsFrames = 0;      ///< the frames that rate counts
   double firstFrameMs = 0;   ///< from the start of the process to the first frame in the window
   double cpuMsPerFrame = 0;  ///< the process's processor time (every thread: game, GL, rasteriser) a frame
-  double wallSeconds = 0;    ///< the exit report's
+};
+
+/// What one windowed run plays.
+struct RunSpec {
+  int width = 540;
+  int height = 960;
+  double seconds = 20;     ///< of game time
+  bool coldCache = false;  ///< Mesa's on-disk shader cache off
+  int seed = 3;
+  double fpsFrom = 0;  ///< s of game time from which the game measures its frame rate
 };
 
 double ChildrenCpuSeconds() {
@@ -112,23 +122,22 @@ std::optional<double> NumberAfter(const std::string& line, const std::string& ke
   return std::atof(line.c_str() + at + key.size());
 }
 
-/// One windowed run of `seconds` of game time, or none when it failed; `coldCache` turns Mesa's on-disk
-/// shader cache off.
-std::optional<WindowRun> RunWindow(const std::string& display, int width, int height, double seconds = 20,
-                                   bool coldCache = false, int seed = 3) {
-  char secondsText[32];
-  std::snprintf(secondsText, sizeof secondsText, "%g", seconds);
+/// One windowed run, or none when it failed.
+std::optional<WindowRun> RunWindow(const std::string& display, const RunSpec& spec) {
+  char timesText[64];
+  std::snprintf(timesText, sizeof timesText, "--seconds %g --fps-from %g", spec.seconds, spec.fpsFrom);
+  const int width = spec.width, height = spec.height;
   const std::string command =
-      std::string(coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") + "DISPLAY=" + display +
+      std::string(spec.coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") + "DISPLAY=" + display +
       " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
       " --scene Hexagon --bot --prefs :memory: --seed " +
-      std::to_string(seed) + " --uncapped --fixed-step --fps --seconds " + std::string(secondsText) +
-      " --width " + std::to_string(width) + " --height " + std::to_string(height) + " 2>&1";
+      std::to_string(spec.seed) + " --uncapped --fixed-step --fps " + timesText + " --width " +
+      std::to_string(width) + " --height " + std::to_string(height) + " 2>&1";
   const double cpuBefore = ChildrenCpuSeconds();
   FILE* run = popen(command.c_str(), "r");
   if (run == nullptr) return std::nullopt;
   std::optional<double> fps;
-  double frames = 0, wall = 0;
+  double frames = 0, fpsFrames = 0;
   double firstFrameMs = 0;
   char line[4096];
   while (std::fgets(line, sizeof line, run) != nullptr) {
@@ -141,7 +150,7 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
     }
     if (const std::optional<double> v = NumberAfter(s, "\"fps\":")) fps = v;
     frames = NumberAfter(s, "\"frames\":").value_or(frames);
-    wall = NumberAfter(s, "\"wall_seconds\":").value_or(wall);
+    fpsFrames = NumberAfter(s, "\"fps_frames\":").value_or(fpsFrames);
   }
   const int status = pclose(run);
   if (status != 0) {
@@ -150,7 +159,7 @@ std::optional<WindowRun> RunWindow(const std::string& display, int width, int he
   }
   if (!fps) return std::nullopt;
   const double cpu = ChildrenCpuSeconds() - cpuBefore;
-  return WindowRun{*fps, firstFrameMs, frames > 0 ? cpu * 1000 / frames : 0, wall};
+  return WindowRun{*fps, fpsFrames, firstFrameMs, frames > 0 ? cpu * 1000 / frames : 0};
 }
 
 }  // namespace
@@ -165,26 +174,29 @@ int main() {
     std::puts("window benchmark skipped: no virtual display could be started");
     return 0;
   }
-  const std::optional<WindowRun> small = RunWindow(display.Name(), 540, 960);
-  const std::optional<WindowRun> large = RunWindow(display.Name(), 1080, 1920);
+  const std::optional<WindowRun> small = RunWindow(display.Name(), {});
+  const std::optional<WindowRun> large = RunWindow(display.Name(), {.width = 1080, .height = 1920});
   if (small) std::printf("figure fps_window_540x960_2cores %.1f fps\n", small->fps);
   if (large) std::printf("figure fps_window_1080x1920_2cores %.1f fps\n", large->fps);
   // The work behind those frames, which a busy machine disturbs less than their rate.
   if (small) std::printf("figure cpu_ms_per_frame_window_540x960 %.2f ms\n", small->cpuMsPerFrame);
   if (large) std::printf("figure cpu_ms_per_frame_window_1080x1920 %.2f ms\n", large->cpuMsPerFrame);
-  // The end of a match at the larger size: seed 6 loses at 20.1 s of game time, and the end panel, its
-  // rewarded video and the panel again fill the next 6 s (360 frames at the fixed step): the two runs differ
-  // by those frames alone.
-  const std::optional<WindowRun> match = RunWindow(display.Name(), 1080, 1920, 20, false, 6);
-  const std::optional<WindowRun> ended = RunWindow(display.Name(), 1080, 1920, 26, false, 6);
-  if (match && ended && ended->wallSeconds > match->wallSeconds)
-    std::printf("figure fps_window_1080x1920_end_screen_2cores %.1f fps\n",
-                360 / (ended->wallSeconds - match->wallSeconds));
+  // The end of a match at the larger size: seed 6 loses at 20.08 s of game time, and the end panel, its
+  // rewarded video (3 s), the panel again, the level's reload and the next match's start fill the next 6 s
+  // (360 frames at the fixed step). The game times them itself: the difference of a run to the defeat and a
+  // run to the end was as noisy as the whole runs' wall times.
+  const std::optional<WindowRun> ended = RunWindow(
+      display.Name(), {.width = 1080, .height = 1920, .seconds = 26.08, .seed = 6, .fpsFrom = 20.08});
+  if (ended) {
+    std::printf("figure fps_window_1080x1920_end_screen_2cores %.1f fps (over %.0f frames)\n", ended->fps,
+                ended->fpsFrames);
+  }
   // The first frame from short runs of their own, after the long ones have warmed the files' cache.
   auto firstFrames = [&](bool coldCache) {
     std::vector<double> ms;
     for (int i = 0; i < 5; ++i) {
-      const std::optional<WindowRun> run = RunWindow(display.Name(), 540, 960, 0.3, coldCache);
+      const std::optional<WindowRun> run =
+          RunWindow(display.Name(), {.seconds = 0.3, .coldCache = coldCache});
       if (run && run->firstFrameMs > 0) ms.push_back(run->firstFrameMs);
     }
     std::sort(ms.begin(), ms.end());
@@ -197,5 +209,5 @@ int main() {
   }
   const std::vector<double> cold = firstFrames(true);
   if (cold.size() == 5) std::printf("figure first_frame_cold_ms %.0f ms\n", cold[2]);
-  return small && large && match && ended && warm.size() == 5 && cold.size() == 5 ? 0 : 1;
+  return small && large && ended && warm.size() == 5 && cold.size() == 5 ? 0 : 1;
 }

@@ -30,6 +30,7 @@ TEST(Arguments, BadArgumentsExitWithCodeTwoAndAMessage) {
       {"--headless --screenshot a.png", "--screenshot needs --at"},
       {"--headless --seconds 1 --at 2", "--at needs --screenshot"},
       {"--headless --screenshot a.png --at -1", "--at needs a number of seconds >= 0"},
+      {"--fps-from -1", "--fps-from needs a number of seconds >= 0"},
       {"--width 5", "--width needs a whole number of pixels from 16"},
       {"--height 99999", "--height needs a whole number of pixels"},
       {"--scene A --scene-file b.json", "not both"},

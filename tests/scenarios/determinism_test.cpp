@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,21 @@ TEST(WholeRun, AWindowAtAFixedStepPlaysTheFramesOfAHeadlessRun) {
       TraceOf(args + " --uncapped --fixed-step", "window.jsonl", "env -u DISPLAY SDL_VIDEODRIVER=offscreen");
   ASSERT_NE(window.find("\"msg\":\"window "), std::string::npos) << "the run opened a window";
   EXPECT_EQ(withoutStartUp(window), TraceOf(args, "headless.jsonl"));
+}
+
+TEST(WholeRun, AWindowMeasuresItsFrameRateFromTheGameTimeAsked) {
+  // 2 s at 60 frames a game second: the whole run's frames after the first, or the last half second's.
+  auto framesTimed = [](const std::string& fps) -> long long {
+    const scenarios::RunResult run = scenarios::RunBlastyard(
+        "--bot --scene Hexagon --seed 3 --seconds 2 --prefs :memory: --uncapped --fixed-step " + fps,
+        "env -u DISPLAY SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t at = run.output.find("\"fps_frames\":");
+    EXPECT_NE(run.output.find("\"fps\":"), std::string::npos) << run.output;
+    return at == std::string::npos ? -1 : std::atoll(run.output.c_str() + at + 13);
+  };
+  EXPECT_EQ(framesTimed("--fps"), 119);
+  EXPECT_EQ(framesTimed("--fps-from 1.5"), 30);
 }
 
 }  // namespace
