@@ -64,10 +64,11 @@ SceneObject* AdVideoPanel::Build(World& world) {
   canvas->sortOrder = kSortOrder;
   auto* panel = root->AddComponent<AdVideoPanel>();
 
-  // The "video": a dark screen that swallows every tap; a tap on it counts as a click on the video.
+  // The "video": an opaque dark screen, as a full-screen video hides the game, that swallows every tap; a
+  // tap on it counts as a click on the video.
   SceneObject* video = world.CreateObject("Video", root);
   AddRect(*video, {0, 0}, {1, 1});
-  video->AddComponent<Image>()->color = {0.05f, 0.05f, 0.08f, 0.96f};
+  video->AddComponent<Image>()->color = {0.05f, 0.05f, 0.08f, 1};
   video->AddComponent<Button>()->onClick.push_back({panel, "TapVideo", {}});
 
   panel->message = AddLabel(world, *video, "Message", {0, 120}, 56);

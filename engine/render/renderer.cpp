@@ -684,10 +684,35 @@ void Renderer::Render(World& world, int width, int height) {
   view.farClip = std::max(Finite(view.farClip, 1000.0f), view.nearClip * 2);
   cameraPosition_ = view.position;
   cameraForward_ = view.Forward();
-  const Mat4 viewProjection = view.ProjectionMatrix() * view.ViewMatrix();
-  viewProjection_ = viewProjection;
+  viewProjection_ = view.ProjectionMatrix() * view.ViewMatrix();
   nearClip_ = view.nearClip;
 
+  // A full-screen video (or any opaque picture over the whole window) hides the 3D scene and every panel
+  // under it: none of them is drawn, and the picture is the same.
+  const bool covered = CollectScreenUi(world);
+  // A window's first frame: what the player waits for on a launch.
+  const bool firstShown = frames_ == 0 && lastInWindow_;
+  ++frames_;
+  glDisable(GL_SCISSOR_TEST);
+  if (covered) {
+    BindOutput();
+  } else {
+    DrawScene(world, view, firstShown);
+  }
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  solidUi_ = frames_ > 1 && Compiled(uiSolidShader_, "ui solid", kUiVertex, kUiSolidFragment);
+  DrawUi(world, covered);
+
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::DrawScene(World& world, const CameraView& view, bool firstShown) {
   Gather(world);
 
   Vec3 towardLight = -SafeNormalize(kDefaultLightTravel);
@@ -701,10 +726,7 @@ void Renderer::Render(World& world, int width, int height) {
   }
   const Mat4 lightViewProjection = LightViewProjection(view, towardLight, shadowDistance);
   // The first frame draws every mesh with the look-up, so that start-up compiles one mesh program.
-  const bool lit = frames_ > 0 && Compiled(litMeshShader_, "mesh lit", kMeshVertex, kMeshLitFragment);
-  // A window's first frame: what the player waits for on a launch.
-  const bool firstShown = frames_ == 0 && lastInWindow_;
-  ++frames_;
+  const bool lit = frames_ > 1 && Compiled(litMeshShader_, "mesh lit", kMeshVertex, kMeshLitFragment);
   if (lit) {
     if (shadows) {
       MarkShadowReceivers(lightViewProjection, towardLight, shadowDistance);
@@ -714,7 +736,6 @@ void Renderer::Render(World& world, int width, int height) {
   }
   BuildBatches();
 
-  glDisable(GL_SCISSOR_TEST);
   glFrontFace(GL_CW);  // our world is left-handed: outward faces run clockwise on screen
   if (shadows) DrawShadows(lightViewProjection);
 
@@ -739,7 +760,7 @@ void Renderer::Render(World& world, int width, int height) {
   for (const ShaderProgram* program : {&meshShader_, &litMeshShader_.program}) {
     if (!program->Valid()) continue;
     glUseProgram(program->Id());
-    glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
     glUniformMatrix4fv(program->Uniform("uShadowFromWorld"), 1, GL_FALSE, glm::value_ptr(shadowFromWorld));
     glUniform3fv(program->Uniform("uTowardLight"), 1, glm::value_ptr(towardLight));
     glUniform3fv(program->Uniform("uLightColor"), 1, glm::value_ptr(lightRgb));
@@ -764,18 +785,9 @@ void Renderer::Render(World& world, int width, int height) {
   // Colour blends over; alpha accumulates coverage, so the target keeps alpha 1 where anything opaque was.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawParticlesAndLines(viewProjection, view);
+  DrawParticlesAndLines(viewProjection_, view);
   DrawMeshes(true);
   glDepthMask(GL_TRUE);
-
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  solidUi_ = frames_ > 1 && Compiled(uiSolidShader_, "ui solid", kUiVertex, kUiSolidFragment);
-  DrawUi(world);
-
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::DrawShadows(const Mat4& lightViewProjection) {

@@ -169,7 +169,15 @@ class Renderer {
   void DrawParticlesAndLines(const Mat4& viewProjection, const CameraView& view);
   /// Maps an element's own units to window pixels (defined with the UI pass).
   struct UiMap;
-  void DrawUi(World& world);
+  /// The 3D scene: shadows, sky, meshes, particles and lines (not the UI).
+  void DrawScene(World& world, const CameraView& view, bool firstShown);
+  /// Collects the screen-space canvases' graphics in drawing order; true when one of them is an opaque plain
+  /// rectangle over the whole window, which then is the first the UI pass draws (`screenFrom_`).
+  bool CollectScreenUi(World& world);
+  /// Whether `graphic` paints every pixel of the window with an opaque colour.
+  [[nodiscard]] bool CoversWindow(const Graphic& graphic) const;
+  /// `covered`: only the screen canvases from the covering graphic on are drawn (the world's are hidden).
+  void DrawUi(World& world, bool covered);
   /// Adds one graphic if it belongs to the pass (world-space canvases or screen-space ones) and shows.
   void AddGraphic(const Graphic& graphic, bool worldPass);
   void AddImage(const Image& image, const UiRect& rect, const UiMap& map);
@@ -242,6 +250,8 @@ class Renderer {
   std::vector<Canvas*> canvases_;
   std::vector<std::pair<float, const Canvas*>> worldCanvases_;  ///< squared distance from the camera, m^2
   std::vector<Graphic*> graphics_;
+  std::vector<Graphic*> screenGraphics_;  ///< this frame's screen-space graphics, in drawing order
+  std::size_t screenFrom_ = 0;            ///< the first of them drawn: the last that covers the window
   const DirectionalLight* light_ = nullptr;
   const RenderSettings* settings_ = nullptr;
   Vec2 screen_{0};

@@ -99,36 +99,70 @@ GLuint Renderer::TextureFor(const std::shared_ptr<const Sprite>& sprite, const S
   return spriteTextures_.back().texture.Id();
 }
 
-void Renderer::DrawUi(World& world) {
+bool Renderer::CollectScreenUi(World& world) {
+  UiSystem::Of(world).CollectCanvases(CanvasRenderMode::ScreenSpace, canvases_);
+  screenGraphics_.clear();
+  for (const Canvas* canvas : canvases_) UiSystem::AppendDrawList(*canvas, screenGraphics_);
+  for (std::size_t i = screenGraphics_.size(); i-- > 0;) {
+    if (CoversWindow(*screenGraphics_[i])) {
+      screenFrom_ = i;
+      return true;
+    }
+  }
+  screenFrom_ = 0;
+  return false;
+}
+
+bool Renderer::CoversWindow(const Graphic& graphic) const {
+  if (graphic.GetKind() != Graphic::Kind::Image) return false;
+  const auto& image = static_cast<const Image&>(graphic);
+  const std::shared_ptr<const Sprite>& sprite = image.sprite.asset;
+  const bool plain = sprite == nullptr || sprite->Width() <= 0 || sprite->Height() <= 0;
+  if (!plain || image.fillMethod != FillMethod::None || ToColor32(image.DrawColor()).a != 255) return false;
+  const RectTransform* rect = graphic.Rect();
+  if (rect == nullptr) return false;
+  const RectTransform::Layout layout = rect->ComputeLayout();
+  if (layout.canvas == nullptr || layout.canvas->IsWorldSpace()) return false;
+  const UiMap map{layout.localToCanvas, layout.canvas->ScaleFactor()};
+  const UiRect& r = layout.rect;
+  const Vec2 a(map(r.min)), b(map({r.min.x, r.max.y})), c(map(r.max)), d(map({r.max.x, r.min.y}));
+  // Upright: its corners share their columns and rows in pairs (false for NaN as well).
+  if (!(a.x == b.x && c.x == d.x && a.y == d.y && b.y == c.y)) return false;
+  return std::min(a.x, c.x) <= 0 && std::max(a.x, c.x) >= screen_.x && std::min(a.y, c.y) <= 0 &&
+         std::max(a.y, c.y) >= screen_.y;
+}
+
+void Renderer::DrawUi(World& world, bool covered) {
   worldUi_.Clear();
   ui_.Clear();
-  adding_ = &worldUi_;
-  UiSystem& ui = UiSystem::Of(world);
-  // Panels in the world first, the farthest first so nearer ones cover them; the indicators and the HUD are
-  // drawn over all of them.
-  worldCanvases_.clear();
-  ui.CollectCanvases(CanvasRenderMode::WorldSpace, canvases_);
-  for (const Canvas* canvas : canvases_) {
-    const Vec3 offset = canvas->GetTransform().Position() - cameraPosition_;
-    const float distance2 = glm::dot(offset, offset);
-    if (std::isfinite(distance2)) worldCanvases_.emplace_back(distance2, canvas);
-  }
-  std::stable_sort(worldCanvases_.begin(), worldCanvases_.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [distance2, canvas] : worldCanvases_) {
-    graphics_.clear();
-    UiSystem::AppendDrawList(*canvas, graphics_);
-    for (const Graphic* g : graphics_) AddGraphic(*g, true);
+  if (!covered) {
+    adding_ = &worldUi_;
+    UiSystem& ui = UiSystem::Of(world);
+    // Panels in the world first, the farthest first so nearer ones cover them; the indicators and the HUD
+    // are drawn over all of them.
+    worldCanvases_.clear();
+    ui.CollectCanvases(CanvasRenderMode::WorldSpace, canvases_);
+    for (const Canvas* canvas : canvases_) {
+      const Vec3 offset = canvas->GetTransform().Position() - cameraPosition_;
+      const float distance2 = glm::dot(offset, offset);
+      if (std::isfinite(distance2)) worldCanvases_.emplace_back(distance2, canvas);
+    }
+    std::stable_sort(worldCanvases_.begin(), worldCanvases_.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [distance2, canvas] : worldCanvases_) {
+      graphics_.clear();
+      UiSystem::AppendDrawList(*canvas, graphics_);
+      for (const Graphic* g : graphics_) AddGraphic(*g, true);
+    }
+    adding_ = &ui_;
+    const Canvas* top = ui.TopCanvas();
+    const float topScale = top != nullptr ? top->ScaleFactor() : 1.0f;
+    // Indicators under the screen canvases: every panel of the HUD covers them.
+    for (const OffScreenIndicator* indicator : ui.Indicators()) AddIndicator(*indicator, topScale);
   }
   adding_ = &ui_;
-  const Canvas* top = ui.TopCanvas();
-  const float topScale = top != nullptr ? top->ScaleFactor() : 1.0f;
-  // Indicators under the screen canvases: every panel of the HUD covers them.
-  for (const OffScreenIndicator* indicator : ui.Indicators()) AddIndicator(*indicator, topScale);
-  ui.CollectCanvases(CanvasRenderMode::ScreenSpace, canvases_);
-  graphics_.clear();
-  for (const Canvas* canvas : canvases_) UiSystem::AppendDrawList(*canvas, graphics_);
-  for (const Graphic* g : graphics_) AddGraphic(*g, false);
+  for (std::size_t i = covered ? screenFrom_ : 0; i < screenGraphics_.size(); ++i)
+    AddGraphic(*screenGraphics_[i], false);
   // The panels in the world after every opaque mesh, tested against their depth but not writing it; then
   // the rest over everything.
   glEnable(GL_DEPTH_TEST);

@@ -374,6 +374,70 @@ TEST_F(RendererTest, LargePlainPanelsDrawWithoutTheTextureAndLookTheSame) {
       << "the box under the backdrop: " << Describe(third.At(270, 480));
 }
 
+TEST_F(RendererTest, AnOpaquePictureOverTheWholeWindowHidesWhatIsUnderItWithoutDrawingIt) {
+  // A full-screen video over a match: the box, the sky and the card under it are not drawn at all, and the
+  // picture is the one without them. A cover a step short of opaque, or of the window, hides nothing.
+  auto scene = [](bool under, const std::string& coverColor, const std::string& coverSize) {
+    const std::string box = R"(,
+      {"name": "Box", "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [1.5, 1.5, 1.5],
+                                      "materials": ["TestGlowRed"]}]})";
+    const std::string card = R"(
+        {"name": "Card", "components": [
+          {"type": "RectTransform", "anchorMin": [0.2, 0.2], "anchorMax": [0.8, 0.8]},
+          {"type": "Image", "color": "#ff00ffe0"}]},)";
+    return std::string(kCamera) + (under ? box : "") + R"(,
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+           (under ? card : "") + R"(
+        {"name": "Cover", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": )" +
+           coverSize + R"(},
+          {"type": "Image", "color": ")" +
+           coverColor + R"("}]},
+        {"name": "Swatch", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [60, 60]},
+          {"type": "Image", "color": "#00ff00"}]},
+        {"name": "Label", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 120]},
+          {"type": "TextLabel", "text": "Wa", "fontSize": 100, "color": "#ffffff"}]}]})";
+  };
+  // Three frames each from a renderer of its own, so that both sides draw with the same programs.
+  auto shoot = [](const std::string& objects, Renderer::Stats* stats) {
+    SceneRunner run;
+    AddMaterial(run.GetWorld(), "TestGlowRed", R"({"color": [0, 0, 0, 1], "emissive": [1, 0, 0, 1]})");
+    Status s = run.GetWorld().LoadSceneText(R"({"objects": [)" + objects + "]}", "test");
+    EXPECT_TRUE(s) << s.ErrorMessage();
+    run.GetWorld().SetScreenSize({540, 960});
+    run.Frames(2);
+    Renderer renderer(false);
+    for (int i = 0; i < 3; ++i) renderer.Render(run.GetWorld(), 540, 960);
+    *stats = renderer.LastStats();
+    EXPECT_EQ(run.ErrorCount(), 0) << run.Log().Dump();
+    return renderer.ReadPicture();
+  };
+  Renderer::Stats bare, covered;
+  const Picture without = shoot(scene(false, "#203040", "[0, 0]"), &bare);
+  const Picture with = shoot(scene(true, "#203040", "[0, 0]"), &covered);
+  EXPECT_EQ(covered.meshInstances, 0);
+  EXPECT_EQ(covered.drawCalls, covered.uiDraws) << "only the cover and what lies over it";
+  EXPECT_EQ(covered.uiDraws, bare.uiDraws);
+  int differing = 0;
+  for (int y = 0; y < with.Height(); ++y) {
+    for (int x = 0; x < with.Width(); ++x) differing += with.At(x, y) != without.At(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(Near(with.At(270, 480), 0x20, 0x30, 0x40, 0)) << Describe(with.At(270, 480));
+  EXPECT_TRUE(Near(with.At(10, 950), 0, 255, 0, 0))
+      << "what lies over the cover: " << Describe(with.At(10, 950));
+
+  // The scene is drawn under either; the rim the second leaves shows it.
+  Renderer::Stats faint, inset;
+  shoot(scene(true, "#203040fe", "[0, 0]"), &faint);
+  EXPECT_EQ(faint.meshInstances, 1) << "a step short of opaque";
+  const Picture rim = shoot(scene(true, "#203040", "[-4, -4]"), &inset);
+  EXPECT_EQ(inset.meshInstances, 1) << "a pixel short of the window";
+  EXPECT_FALSE(Near(rim.At(0, 0), 0x20, 0x30, 0x40, 0)) << Describe(rim.At(0, 0));
+}
+
 TEST_F(RendererTest, TextParticlesAndPolylinesShowTheirColours) {
   SceneRunner run;
   const Picture p = Shoot(run, std::string(kCamera) + R"(,
