@@ -11,6 +11,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/registration.h"
 #include "engine/scene/content.h"
+#include "engine/scene/loader.h"
 #include "game/registration.h"
 #ifdef BLASTYARD_HAS_SDL
 #include "engine/input/input_system.h"
@@ -118,26 +119,25 @@ bool App::StartPlatform() {
 #endif
 }
 
-bool App::LoadFirstScene() {
-  engine::World& world = *world_;
-  engine::Status loaded;
-  if (!options_.sceneFile.empty()) {
-    loaded = world.LoadSceneFile(options_.sceneFile);
-  } else {
-    const engine::Content& content = world.GetContent();
-    const std::string start = options_.scene.empty() ? StartSceneName() : std::string();
-    const engine::BuildEntry* entry = !options_.scene.empty() ? content.FindScene(options_.scene)
-                                      : !start.empty()        ? content.FindScene(start)
-                                                              : content.SceneAt(0);
-    if (entry == nullptr) {
-      engine::LogError(options_.scene.empty()
-                           ? "the build list (content/build.json) is empty: give --scene-file PATH"
-                           : "no scene \"" + options_.scene +
-                                 "\" in content/build.json; the scenes are: " + SceneNames(content));
-      return false;
-    }
-    loaded = world.LoadSceneFile(entry->path, entry->index);
+std::optional<App::FirstScene> App::ChooseFirstScene() {
+  if (!options_.sceneFile.empty()) return FirstScene{options_.sceneFile, -1};
+  const engine::Content& content = world_->GetContent();
+  const std::string start = options_.scene.empty() ? StartSceneName() : std::string();
+  const engine::BuildEntry* entry = !options_.scene.empty() ? content.FindScene(options_.scene)
+                                    : !start.empty()        ? content.FindScene(start)
+                                                            : content.SceneAt(0);
+  if (entry == nullptr) {
+    engine::LogError(options_.scene.empty()
+                         ? "the build list (content/build.json) is empty: give --scene-file PATH"
+                         : "no scene \"" + options_.scene +
+                               "\" in content/build.json; the scenes are: " + SceneNames(content));
+    return std::nullopt;
   }
+  return FirstScene{entry->path, entry->index};
+}
+
+bool App::LoadFirstScene(const FirstScene& scene) {
+  const engine::Status loaded = world_->LoadSceneFile(scene.path, scene.buildIndex);
   if (!loaded) {
     engine::LogError(loaded.ErrorMessage());
     return false;
@@ -177,19 +177,26 @@ bool App::Start() {
   if (!OnWorldCreated()) return false;
   // The sound and sprite recipes load side by side on worker threads while the window opens and the
   // renderer starts, neither of which touches the content, so start-up waits for the longer of the two
-  // rather than both. One core (or a build without threads) loads them after. They are only read here: a
-  // sprite is painted when first drawn and a sound rendered when first played, the rest after the first
-  // frame is shown.
+  // rather than both; then the first scene's file and its templates are parsed there too. One core (or a
+  // build without threads) loads the recipes after and parses the scene as it loads. They are only read
+  // here: a sprite is painted when first drawn and a sound rendered when first played, the rest after the
+  // first frame is shown.
   engine::Content& content = world_->GetContent();
+  const std::optional<FirstScene> first = ChooseFirstScene();
   std::thread preload;
-  if (engine::UsableCores() > 1) preload = std::thread([&content] { content.PreloadSelfContained(); });
+  if (engine::UsableCores() > 1) {
+    preload = std::thread([&content, &first] {
+      content.PreloadSelfContained();
+      if (first) engine::ParseSceneAhead(content, first->path);
+    });
+  }
   const bool platform = StartPlatform();
   if (preload.joinable()) {
     preload.join();
   } else {
     content.PreloadSelfContained();
   }
-  if (!platform || !LoadFirstScene()) return false;
+  if (!platform || !first || !LoadFirstScene(*first)) return false;
 #ifdef BLASTYARD_HAS_SDL
   if (!options_.screenshot.empty()) {
     engine::RenderSystem::Of(*world_).RequestScreenshot(options_.screenshot, options_.at);

@@ -69,7 +69,14 @@ class App {
 
  private:
   bool StartPlatform();
-  bool LoadFirstScene();
+  /// The scene a run starts with: its file and build index (-1 for a file outside the build list).
+  struct FirstScene {
+    std::string path;
+    int buildIndex = -1;
+  };
+  /// From the options (or the game's choice); none, with the reason logged, when there is none.
+  [[nodiscard]] std::optional<FirstScene> ChooseFirstScene();
+  bool LoadFirstScene(const FirstScene& scene);
   [[nodiscard]] bool Finished() const;
 
   /// The window, its GL context and real input; empty headless without a screenshot (and in headless-only

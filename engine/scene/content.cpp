@@ -155,6 +155,17 @@ Result<std::shared_ptr<const TemplateDef>> Content::FindTemplate(std::string_vie
   return std::shared_ptr<const TemplateDef>(def);
 }
 
+void Content::KeepParsedScene(std::string path, std::shared_ptr<const JsonDocument> doc) {
+  parsedScenePath_ = std::move(path);
+  parsedScene_ = std::move(doc);
+}
+
+std::shared_ptr<const JsonDocument> Content::TakeParsedScene(const std::string& path) {
+  if (parsedScene_ == nullptr || parsedScenePath_ != path) return nullptr;
+  parsedScenePath_.clear();
+  return std::move(parsedScene_);
+}
+
 Status Content::AddTemplateText(std::string name, std::string_view json) {
   Result<std::shared_ptr<const JsonDocument>> doc = ParseJsonDocument(json, "template " + name);
   if (!doc) return Error{doc.ErrorMessage()};

@@ -78,6 +78,10 @@ class Content {
   /// work ahead of time. The jobs hold their assets and touch nothing of the Content, so they may run on any
   /// thread and outlive it; an asset finished meanwhile by its first use makes its job do nothing.
   [[nodiscard]] std::vector<std::function<void()>> DeferredWork() const;
+  /// Keeps a scene file's parsed document for the next load of `path` (read ahead on another thread).
+  void KeepParsedScene(std::string path, std::shared_ptr<const JsonDocument> doc);
+  /// The document kept for `path`, once (a later load reads the file again); null when none is.
+  [[nodiscard]] std::shared_ptr<const JsonDocument> TakeParsedScene(const std::string& path);
   /// Adds an asset directly (tests, generated content).
   template <class T>
   void AddAsset(std::string name, std::shared_ptr<const T> asset);
@@ -94,6 +98,8 @@ class Content {
   std::string root_;
   std::vector<BuildEntry> buildList_;
   std::unordered_map<std::string, std::shared_ptr<const TemplateDef>> templates_;
+  std::string parsedScenePath_;
+  std::shared_ptr<const JsonDocument> parsedScene_;
   std::unordered_map<std::type_index, std::unordered_map<std::string, std::shared_ptr<const void>>>
       assetCache_;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "engine/base/log.h"
@@ -463,14 +464,55 @@ Status FieldTraits<TemplateRef>::Read(TemplateRef& f, const Json& v, ReadContext
   return {};
 }
 
+namespace {
+
+/// A scene file's name in messages: its path under the content root, or the path as given.
+std::string SceneSource(const Content& content, const std::string& path) {
+  const std::string& root = content.Root();
+  return path.rfind(root + "/", 0) == 0 ? path.substr(root.size() + 1) : path;
+}
+
+}  // namespace
+
 Result<std::vector<SceneObject*>> BuildSceneFromFile(World& world, const std::string& path) {
-  std::string source = path;
-  const std::string& root = world.GetContent().Root();
-  if (source.rfind(root + "/", 0) == 0) source = source.substr(root.size() + 1);
-  Result<std::shared_ptr<const JsonDocument>> doc = LoadJsonDocument(path, source);
-  if (!doc) return Error{doc.ErrorMessage()};
   Loader loader(world);
+  if (std::shared_ptr<const JsonDocument> ahead = world.GetContent().TakeParsedScene(path))
+    return loader.BuildScene(std::move(ahead));
+  Result<std::shared_ptr<const JsonDocument>> doc =
+      LoadJsonDocument(path, SceneSource(world.GetContent(), path));
+  if (!doc) return Error{doc.ErrorMessage()};
   return loader.BuildScene(doc.Take());
+}
+
+void ParseSceneAhead(Content& content, const std::string& path) {
+  Result<std::shared_ptr<const JsonDocument>> doc = LoadJsonDocument(path, SceneSource(content, path));
+  if (!doc) return;
+  // A template is named by a string; any string that is a template file's name is parsed (one named by
+  // chance costs a parse, nothing more).
+  std::set<std::string, std::less<>> names;
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(content.Root() + "/templates", ec)) {
+    if (file.path().extension() == ".json") names.insert(file.path().stem().string());
+  }
+  std::set<std::string, std::less<>> parsed;
+  std::vector<const Json*> pending{&doc.Value()->root};
+  std::vector<std::shared_ptr<const TemplateDef>> found;  // keeps the documents pending points into
+  while (!pending.empty()) {
+    const Json& j = *pending.back();
+    pending.pop_back();
+    if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      if (names.contains(s) && parsed.insert(s).second) {
+        if (Result<std::shared_ptr<const TemplateDef>> t = content.FindTemplate(s)) {
+          found.push_back(t.Take());
+          pending.push_back(&found.back()->Root());
+        }
+      }
+    } else if (j.is_structured()) {
+      for (const Json& child : j) pending.push_back(&child);
+    }
+  }
+  content.KeepParsedScene(path, doc.Take());
 }
 
 Result<std::vector<SceneObject*>> BuildSceneFromText(World& world, std::string_view json,

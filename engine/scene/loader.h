@@ -15,11 +15,16 @@
 
 namespace engine {
 
+class Content;
 class SceneObject;
 class World;
 struct TemplateRef;
 
 [[nodiscard]] Result<std::vector<SceneObject*>> BuildSceneFromFile(World& world, const std::string& path);
+/// Reads and parses a scene file ahead of its load by BuildSceneFromFile, with every template it names (and
+/// those they name), into `content`'s caches. It touches nothing else, so it may run on another thread while
+/// nothing else uses `content`. What fails is left for the load to report.
+void ParseSceneAhead(Content& content, const std::string& path);
 [[nodiscard]] Result<std::vector<SceneObject*>> BuildSceneFromText(World& world, std::string_view json,
                                                                    std::string_view source);
 [[nodiscard]] Result<SceneObject*> BuildFromTemplate(World& world, const TemplateRef& templ,

@@ -339,6 +339,45 @@ TEST_F(Loading, SceneLoadsThroughTheBuildListAtFrameEnd) {
   EXPECT_NE(run.Find("/Floor"), nullptr);
 }
 
+TEST_F(Loading, AScenePreparsedWithItsTemplatesLoadsAsParsedOnceThenFromItsFileAgain) {
+  // Parsed ahead (on another thread at start-up): the load takes the scene and the templates it names, and
+  // the ones those name, as they were then; the next load of the scene reads its file again.
+  TempContent dir;
+  dir.Write("templates/Enemy.json",
+            R"({"name": "Enemy", "components": [{"type": "Everything", "count": 1, "templ": "Bomb"}]})");
+  dir.Write("templates/Bomb.json", R"({"name": "Bomb", "components": [{"type": "Everything", "count": 2}]})");
+  dir.Write("scenes/Arena.json", R"({"objects": [{"name": "Floor"}, {"template": "Enemy"}]})");
+  dir.Write("scenes/Broken.json", R"({"objects": [)");
+  Content content(dir.Root());
+  testing::SceneRunner run;
+  World& w = run.GetWorld();
+  w.SetContent(&content);
+  const std::string arena = dir.Root() + "/scenes/Arena.json";
+  ParseSceneAhead(content, arena);
+  dir.Write("scenes/Arena.json", R"({"objects": [{"name": "Wall"}]})");
+  dir.Write("templates/Enemy.json",
+            R"({"name": "Enemy", "components": [{"type": "Everything", "count": 5}]})");
+  dir.Write("templates/Bomb.json", R"({"name": "Bomb", "components": [{"type": "Everything", "count": 6}]})");
+
+  ASSERT_TRUE(w.LoadSceneFile(arena).Ok()) << run.Log().Dump();
+  EXPECT_NE(run.Find("/Floor"), nullptr);
+  EXPECT_EQ(run.Get<Everything>("/Enemy")->count, 1);
+  SceneObject* bomb = w.Spawn(run.Get<Everything>("/Enemy")->templ, nullptr);
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_EQ(bomb->GetComponent<Everything>()->count, 2) << "a template named by a template";
+
+  ASSERT_TRUE(w.LoadSceneFile(arena).Ok()) << run.Log().Dump();
+  EXPECT_EQ(run.Find("/Floor"), nullptr);
+  EXPECT_NE(run.Find("/Wall"), nullptr);
+
+  // A file that does not parse ahead is reported by its load, as ever.
+  const std::string broken = dir.Root() + "/scenes/Broken.json";
+  ParseSceneAhead(content, broken);
+  const Status s = w.LoadSceneFile(broken);
+  ASSERT_FALSE(s.Ok());
+  EXPECT_NE(s.ErrorMessage().find("scenes/Broken.json:1"), std::string::npos) << s.ErrorMessage();
+}
+
 TEST_F(Loading, SaveLoadSaveIsStableForEveryRegisteredType) {
   testing::SceneRunner run;
   World& w = run.GetWorld();
