@@ -38,6 +38,16 @@ void AddMaterial(World& world, const std::string& name, const char* json) {
   world.GetContent().AddAsset<Material>(name, std::make_shared<const Material>(m.Take()));
 }
 
+// The last two children of a canvas: a small green swatch in the bottom-left corner and a white label along
+// the top.
+constexpr const char* kSwatchAndLabel = R"(
+  {"name": "Swatch", "components": [
+    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [60, 60]},
+    {"type": "Image", "color": "#00ff00"}]},
+  {"name": "Label", "components": [
+    {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 120]},
+    {"type": "TextLabel", "text": "Wa", "fontSize": 100, "color": "#ffffff"}]})";
+
 bool Near(Color32 c, int r, int g, int b, int tolerance = 12) {
   return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
 }
@@ -349,12 +359,8 @@ TEST_F(RendererTest, LargePlainPanelsDrawWithoutTheTextureAndLookTheSame) {
         {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [800, 1000],
          "anchoredPosition": [0, -600]},
         {"type": "Image", "sprite": "TestPanel", "color": "#ffffffe0"}]},
-      {"name": "Swatch", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [60, 60]},
-        {"type": "Image", "color": "#00ff00"}]},
-      {"name": "Label", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 120]},
-        {"type": "TextLabel", "text": "Wa", "fontSize": 100, "color": "#ffffff"}]}]})";
+    )" + std::string(kSwatchAndLabel) +
+                              "]}";
   const Picture first = Shoot(run, objects);
   const int firstDraws = renderer_->LastStats().uiDraws;
   renderer_->Render(run.GetWorld(), 540, 960);
@@ -393,12 +399,8 @@ TEST_F(RendererTest, AnOpaquePictureOverTheWholeWindowHidesWhatIsUnderItWithoutD
            coverSize + R"(},
           {"type": "Image", "color": ")" +
            coverColor + R"("}]},
-        {"name": "Swatch", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [60, 60]},
-          {"type": "Image", "color": "#00ff00"}]},
-        {"name": "Label", "components": [
-          {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 120]},
-          {"type": "TextLabel", "text": "Wa", "fontSize": 100, "color": "#ffffff"}]}]})";
+        )" +
+           std::string(kSwatchAndLabel) + "]}";
   };
   // Three frames each from a renderer of its own, so that both sides draw with the same programs.
   auto shoot = [](const std::string& objects, Renderer::Stats* stats) {
