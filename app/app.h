@@ -87,11 +87,12 @@ class App {
   // The platform (its GL context) outlives the world, whose renderer holds GL objects.
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<engine::World> world_;
-  bool screenshotAsked_ = false;
+  // Both read only where SDL is built in (not in a headless-only build).
+  [[maybe_unused]] bool screenshotAsked_ = false;
   FrameTimer frameTimer_;
   engine::FramePacer pacer_;
   std::chrono::steady_clock::time_point created_;
-  bool presented_ = false;  ///< a frame has reached the window
+  [[maybe_unused]] bool presented_ = false;  ///< a frame has reached the window
   // What start-up left for first use (sprites to paint), done once the first frame is shown: on a thread of
   // its own, else one job a frame on this one.
   void StartDeferredWork();
