@@ -99,7 +99,7 @@ struct WindowRun {
 };
 
 /// What one windowed run plays.
-struct RunSpec {
+struct WindowPlan {
   int width = 540;
   int height = 960;
   double seconds = 20;     ///< of game time
@@ -123,15 +123,15 @@ std::optional<double> NumberAfter(const std::string& line, const std::string& ke
 }
 
 /// One windowed run, or none when it failed.
-std::optional<WindowRun> RunWindow(const std::string& display, const RunSpec& spec) {
+std::optional<WindowRun> RunWindow(const std::string& display, const WindowPlan& plan) {
   char timesText[64];
-  std::snprintf(timesText, sizeof timesText, "--seconds %g --fps-from %g", spec.seconds, spec.fpsFrom);
-  const int width = spec.width, height = spec.height;
+  std::snprintf(timesText, sizeof timesText, "--seconds %g --fps-from %g", plan.seconds, plan.fpsFrom);
+  const int width = plan.width, height = plan.height;
   const std::string command =
-      std::string(spec.coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") + "DISPLAY=" + display +
+      std::string(plan.coldCache ? "MESA_SHADER_CACHE_DISABLE=true " : "") + "DISPLAY=" + display +
       " LP_NUM_THREADS=2 taskset -c 0,1 " BLASTYARD_GAME_BINARY
       " --scene Hexagon --bot --prefs :memory: --seed " +
-      std::to_string(spec.seed) + " --uncapped --fixed-step --fps " + timesText + " --width " +
+      std::to_string(plan.seed) + " --uncapped --fixed-step --fps " + timesText + " --width " +
       std::to_string(width) + " --height " + std::to_string(height) + " 2>&1";
   const double cpuBefore = ChildrenCpuSeconds();
   FILE* run = popen(command.c_str(), "r");
